@@ -1,0 +1,29 @@
+#!/bin/sh
+# Installs every Debian package that building, playing and testing Kelvara need.
+# Does nothing when they are all present. Runs apt-get as root, or through sudo.
+set -eu
+
+PACKAGES="g++ make cmake pkg-config libsdl2-dev libfreetype-dev libpng-dev fonts-dejavu-core
+libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth"
+
+missing=""
+for p in $PACKAGES; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing="$missing $p"
+    fi
+done
+[ -z "$missing" ] && exit 0
+
+echo "install-deps: installing$missing" >&2
+if [ "$(id -u)" -eq 0 ]; then
+    SUDO=""
+elif command -v sudo >/dev/null 2>&1; then
+    SUDO="sudo"
+else
+    echo "install-deps: need root or sudo to install:$missing" >&2
+    exit 1
+fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+# shellcheck disable=SC2086
+$SUDO apt-get install -y -qq --no-install-recommends $missing

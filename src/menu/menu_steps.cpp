@@ -1,0 +1,73 @@
+// The menu and the after-race screens as plain text pages, until their
+// pictures and sprites are drawn.
+#include "menu/menu.h"
+#include "menu/placeholder_screen.h"
+#include "race/race.h"
+#include "shell/display_setup.h"
+#include "shell/failure.h"
+#include "shell/platform_objects.h"
+#include "shell/shell.h"
+
+namespace {
+
+int Show(const char* title, const char* line1, const char* line2) {
+    if (!Primary_Surface) return 1;
+    Draw_Placeholder_Screen(Back_Buffer, title, line1, line2);
+    platform::Result r = Primary_Surface->flip();
+    if (r != platform::ok) {
+        REPORT_DD(r);
+        return 0;
+    }
+    return 1;
+}
+
+}  // namespace
+
+namespace {
+int Requested_Event = 0;
+int Requested_Kind = 0;
+}  // namespace
+
+void Set_Command_Line_Event(int item, int kind) {
+    Requested_Event = item;
+    Requested_Kind = kind;
+}
+
+int Start_Event_Directly(int item, int kind) {
+    static const int32_t Event_Modes[7] = {0, 1, 6, 3, 5, 4, 4};
+    if (item < 1 || item > 6) return 0;
+    Menu_Item = item;
+    Racer_Kind = item == 1 ? 0 : kind;
+    if (!Open_Race_Display()) return 0;
+    Set_Mode(Event_Modes[item], 1, 1);
+    return 1;
+}
+
+int Menu_Step() {
+    if (Mode_Phase == 0) {
+        if (!Open_Race_Display()) return 0;
+        Mode_Phase = 1;
+        if (Requested_Event) {
+            int item = Requested_Event;
+            Requested_Event = 0;
+            return Start_Event_Directly(item, Requested_Kind);
+        }
+    }
+    if (Menu_Page == 2 || Menu_Page == 5) return Start_Event_Directly(Menu_Item, Racer_Kind);
+    return Show("Kelvara", "Enter: race on stunt_1", "Escape: leave the game");
+}
+
+int Game_Over_Step() {
+    if (Mode_Phase == 1) Mode_Phase = 2;
+    return Show("Game over", "Y: race again", "N: leave");
+}
+
+int Exit_Screen_Step() {
+    if (Mode_Phase == 1) Mode_Phase = 2;
+    return Show("Thanks for playing", "Escape: quit", "");
+}
+
+int Placing_Step(const char*, const char*) {
+    if (Mode_Phase == 1) Mode_Phase = 2;
+    return Show("Finished", "Escape: continue", "");
+}

@@ -1,0 +1,102 @@
+// The window procedure: the only place keys arrive as messages. It changes
+// shared state only; the steps of the current mode react on their next pass.
+#include "dynamics/dynamics.h"
+#include "menu/menu.h"
+#include "platform/keys.h"
+#include "platform/window.h"
+#include "race/race.h"
+#include "shell/platform_objects.h"
+#include "shell/shell.h"
+
+namespace {
+
+void Escape_Key() {
+    if (Game_Mode == MODE_EXIT_SCREEN) {
+        Game_Mode = MODE_QUITTING;  // no step runs while the close is processed
+        platform::post_message(platform::msg::close);
+    } else if (Game_Mode == MODE_PLACING) {
+        Set_Mode(MODE_GAME_OVER, 1, 1);
+    } else if (Game_Mode != MODE_MENU) {
+        Race_Over = 1;
+        Racer_Stopped = 1;
+    } else if (Menu_Page == 1 || Menu_Page == 2) {
+        platform::post_message(platform::msg::close);
+    } else if (Menu_Page == 3 || Menu_Page == 6) {
+        Set_Mode(MODE_MENU, 1, 1);
+        Menu_Item = 1;
+    } else if (Menu_Page == 4) {
+        Set_Mode(MODE_MENU, 2, 2);
+    }
+}
+
+void Enter_Key() {
+    if (Game_Mode != MODE_MENU) return;
+    if (Menu_Page == 1) {
+        static const int32_t Pages[4] = {0, 2, 3, 6};
+        if (Menu_Item >= 1 && Menu_Item <= 3) {
+            Set_Mode(MODE_MENU, Pages[Menu_Item], 1);
+            Menu_Item = 1;
+        }
+    } else if (Menu_Page == 2) {
+        if (Menu_Item == 1) Racer_Kind = 0;
+        Set_Mode(MODE_MENU, Menu_Item == 1 ? 5 : 4, 1);
+    } else if (Menu_Page == 4) {
+        Set_Mode(MODE_MENU, 5, 1);
+    }
+}
+
+void Key_Down(int key) {
+    using namespace platform;
+    switch (key) {
+        case vk::return_: Enter_Key(); break;
+        case vk::escape: Escape_Key(); break;
+        case vk::left:
+            if (Game_Mode == MODE_MENU && Menu_Page == 1 && --Menu_Item == 0) Menu_Item = 3;
+            break;
+        case vk::right:
+            if (Game_Mode == MODE_MENU && Menu_Page == 1 && ++Menu_Item == 4) Menu_Item = 1;
+            break;
+        case 'N':
+            if (Game_Mode == MODE_GAME_OVER) Set_Mode(MODE_EXIT_SCREEN, 1, 1);
+            break;
+        case 'Y':
+            if (Game_Mode == MODE_GAME_OVER) Restart_Race();
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace
+
+intptr_t Window_Proc(uint32_t id, uintptr_t wparam, intptr_t lparam) {
+    using namespace platform;
+    switch (id) {
+        case msg::destroy:
+            Release_All();
+            show_cursor(true);
+            post_quit_message(0);
+            break;
+        case msg::close:
+            destroy_window();
+            return 0;
+        case msg::activate_app:
+            App_Active = wparam != 0;
+            if (App_Active) {
+                while (show_cursor(false) > 0) {
+                }
+            } else {
+                show_cursor(true);
+            }
+            break;
+        case msg::syscommand:
+            if ((wparam & 0xFFF0) == sc_keymenu) return 0;
+            break;
+        case msg::keydown:
+            Key_Down(static_cast<int>(wparam));
+            break;
+        default:
+            break;
+    }
+    return default_window_proc(id, wparam, lparam);
+}
