@@ -1,0 +1,168 @@
+// Whole-program runs of the game on the headless backend: exit status, the
+// trace, scripted keys, the remote control and bad command lines.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string Slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    return lines;
+}
+
+// The integer value of "key": in a trace line.
+long Field(const std::string& line, const std::string& key) {
+    auto at = line.find("\"" + key + "\":");
+    if (at == std::string::npos) return -999999;
+    return std::strtol(line.c_str() + at + key.size() + 3, nullptr, 10);
+}
+double Field_Double(const std::string& line, const std::string& key) {
+    auto at = line.find("\"" + key + "\":");
+    return at == std::string::npos ? -1.0 : std::strtod(line.c_str() + at + key.size() + 3, nullptr);
+}
+
+class GameRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("kelvara_e2e_" + std::to_string(::getpid()) + "_" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    Outcome Game(const std::string& args, const std::string& env = "", const std::string& stdin_text = "") {
+        std::string in = (dir / "stdin").string();
+        std::ofstream(in) << stdin_text;
+        std::string cmd = env + " " KELVARA_BINARY_DIR "/kelvara " + args + " <" + in + " >" +
+                          (dir / "out").string() + " 2>" + (dir / "err").string();
+        Outcome r;
+        int raw = std::system(cmd.c_str());
+        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        r.out = Slurp(dir / "out");
+        r.err = Slurp(dir / "err");
+        return r;
+    }
+    std::string Headless(const std::string& more) {
+        return "--headless --fixed-clock 20 --data " KELVARA_BINARY_DIR "/data " + more;
+    }
+    fs::path dir;
+};
+
+TEST_F(GameRun, FramesRunOutIsANormalEnd) {
+    Outcome r = Game(Headless("--frames 100 --trace " + (dir / "t.jsonl").string()));
+    EXPECT_EQ(r.status, 0) << r.err;
+    auto lines = Lines(Slurp(dir / "t.jsonl"));
+    ASSERT_EQ(lines.size(), 100u);
+    EXPECT_EQ(Field(lines[0], "flip"), 1);
+    EXPECT_EQ(Field(lines[0], "Game_Mode"), 0);
+    EXPECT_EQ(Field(lines[99], "t") - Field(lines[0], "t"), 99 * 20);
+}
+
+TEST_F(GameRun, KeysWalkFromTheMenuThroughARaceToTheEnd) {
+    std::ofstream(dir / "keys") << "# menu -> race -> game over -> exit screen -> quit\n"
+                                   "100 tap RETURN\n"
+                                   "1000 tap ESCAPE\n"
+                                   "1500 tap N\n"
+                                   "2000 tap ESCAPE\n";
+    Outcome r = Game(Headless("--frames 1000 --keys " + (dir / "keys").string() + " --trace " +
+                          (dir / "t.jsonl").string()));
+    EXPECT_EQ(r.status, 0) << r.err;
+    auto lines = Lines(Slurp(dir / "t.jsonl"));
+    ASSERT_LT(lines.size(), 1000u);  // ended by the player, not by the frame limit
+    std::vector<long> modes;
+    for (const auto& l : lines) {
+        long m = Field(l, "Game_Mode");
+        if (modes.empty() || modes.back() != m) modes.push_back(m);
+    }
+    EXPECT_EQ(modes, (std::vector<long>{0, 1, 100, 101}));  // quitting draws no frame
+}
+
+TEST_F(GameRun, EventFromTheCommandLineMeasuresItsSteps) {
+    Outcome r = Game(Headless("--event 3 --racer 2 --frames 60 --trace " + (dir / "t.jsonl").string()));
+    EXPECT_EQ(r.status, 0) << r.err;
+    auto lines = Lines(Slurp(dir / "t.jsonl"));
+    ASSERT_EQ(lines.size(), 60u);
+    EXPECT_EQ(Field(lines[0], "Game_Mode"), 3);
+    // First race frame: clamped to 200 ms; warm-up at 20 ms a frame; then one
+    // window of five frames (100 ms), then single frames.
+    EXPECT_NEAR(Field_Double(lines[0], "Frame_Step"), 2.6, 1e-6);
+    EXPECT_NEAR(Field_Double(lines[10], "Frame_Step"), 0.26, 1e-6);
+    for (int i = 31; i <= 34; ++i) EXPECT_NEAR(Field_Double(lines[i], "Frame_Step"), 0.26, 1e-6) << i;
+    EXPECT_NEAR(Field_Double(lines[35], "Frame_Step"), 1.3, 1e-6);
+    EXPECT_NEAR(Field_Double(lines[36], "Frame_Step"), 0.26, 1e-6);
+    EXPECT_EQ(Field(lines[20], "Mode_Phase"), 8);
+}
+
+TEST_F(GameRun, RemoteControlInLockstep) {
+    Outcome r = Game(Headless("--control stdio"), "", "next\nnext\ntap RETURN\nnext\nnext\nbogus\nnext\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    auto lines = Lines(r.out);
+    ASSERT_EQ(lines.size(), 6u);  // five answered frames, then the end of input ends the game
+    EXPECT_EQ(Field(lines[0], "Game_Mode"), 0);
+    EXPECT_EQ(Field(lines.back(), "Game_Mode"), 1);
+    EXPECT_NE(r.err.find("bogus"), std::string::npos);
+}
+
+TEST_F(GameRun, BadCommandLinesAndInputsFailClearly) {
+    struct Case {
+        std::string args;
+        std::string env;
+        int status;
+        std::string message;
+    };
+    std::ofstream(dir / "badkeys") << "100 tap RETURN\n200 press SPACE\n";
+    const Case cases[] = {
+        {"--bogus", "", 2, "unknown option '--bogus'"},
+        {"--frames", "", 2, "--frames needs"},
+        {"--event 7", "", 2, "--event needs an event item from 1 to 6"},
+        {"--racer 3", "", 2, "--racer needs"},
+        {"--screenshot 5", "", 2, "--screenshot needs N:FILE.png"},
+        {"--headless --data /no/such/folder", "", 2, "'/no/such/folder' does not exist"},
+        {"--headless --keys " + (dir / "badkeys").string(), "", 2, "line 2"},
+        {"--headless --keys /no/such/keys", "", 2, "cannot read the key script"},
+        {"--frames 5 --data " KELVARA_BINARY_DIR "/data", "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11", 1,
+         "no display available"},
+    };
+    for (const Case& c : cases) {
+        Outcome r = Game(c.args, c.env);
+        EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << "\n" << r.err;
+    }
+}
+
+TEST_F(GameRun, HelpAndVersion) {
+    Outcome r = Game("--help");
+    EXPECT_EQ(r.status, 0);
+    for (const char* opt : {"--window", "--headless", "--data", "--fixed-clock", "--frames", "--keys", "--screenshot",
+                            "--trace", "--control", "--event", "--racer", "--software-3d", "--no-sound",
+                            "--no-joystick"})
+        EXPECT_NE(r.out.find(opt), std::string::npos) << opt;
+    r = Game("--version");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("kelvara"), std::string::npos);
+}
+
+}  // namespace
