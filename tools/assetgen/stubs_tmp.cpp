@@ -1,0 +1,8 @@
+#include "generate.h"
+namespace assetgen {
+bool make_menu_pictures(Output&) { return true; }
+bool make_race_pictures(Output&) { return true; }
+bool make_models(Output&) { return true; }
+bool make_courses(Output&) { return true; }
+int check_folder(const std::filesystem::path&) { return 0; }
+}
