@@ -2,9 +2,11 @@
 // tokens per point: a label, the first point (p, q, r), the second point
 // (p2, q2, r2) and four more values the game does not use. r is vertical.
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "data/data.h"
 
@@ -53,11 +55,13 @@ int Read_Path(const char* name, int32_t& count, Path_Point* points, int32_t capa
     count = 0;
     const std::string path = Game_Path(name);
     FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return 0;
+    if (!file) {
+        std::fprintf(stderr, "kelvara: cannot open %s: %s\n", path.c_str(), std::strerror(errno));
+        return 0;
+    }
 
     Token_Reader reader{file};
     char token[PATH_TOKEN_MAX + 1];
-    int result = 1;
     for (int i = 0; i < HEADER_TOKENS; ++i) {
         if (reader.next(token) == Token::too_long) {
             std::fprintf(stderr, "kelvara: %s: header token longer than %d characters\n",
@@ -104,7 +108,7 @@ int Read_Path(const char* name, int32_t& count, Path_Point* points, int32_t capa
         count += 1;
     }
     std::fclose(file);
-    return result;
+    return 1;
 }
 
 }  // namespace
