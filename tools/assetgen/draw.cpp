@@ -32,7 +32,7 @@ void add_span(std::vector<float>& cov, int x0, float xa, float xb, float amount)
 }
 }  // namespace
 
-void fill_outline(Image& img, const Outline& shape, Color c, float opacity) {
+void fill_outline_shaded(Image& img, const Outline& shape, const std::function<Color(int, int)>& colour, float opacity) {
     float minx = 1e30f, miny = 1e30f, maxx = -1e30f, maxy = -1e30f;
     for (auto& ct : shape.contours)
         for (auto& p : ct) {
@@ -76,9 +76,13 @@ void fill_outline(Image& img, const Outline& shape, Color c, float opacity) {
         }
         for (int x = x0; x <= x1; ++x) {
             float a = cov[size_t(x - x0)];
-            if (a > 0.001f) img.blend(x, y, c, std::min(a, 1.0f) * opacity);
+            if (a > 0.001f) img.blend(x, y, colour(x, y), std::min(a, 1.0f) * opacity);
         }
     }
+}
+
+void fill_outline(Image& img, const Outline& shape, Color c, float opacity) {
+    fill_outline_shaded(img, shape, [c](int, int) { return c; }, opacity);
 }
 
 void fill_polygon(Image& img, const std::vector<Pt>& pts, Color c, float opacity) {
@@ -92,7 +96,11 @@ void fill_rect(Image& img, float x0, float y0, float x1, float y1, Color c, floa
 }
 
 void fill_round_rect(Image& img, float x0, float y0, float x1, float y1, float r, Color c, float opacity) {
-    r = std::min({r, (x1 - x0) / 2, (y1 - y0) / 2});
+    fill_outline(img, round_rect_outline(x0, y0, x1, y1, r), c, opacity);
+}
+
+Outline round_rect_outline(float x0, float y0, float x1, float y1, float r) {
+    r = std::max(0.0f, std::min({r, (x1 - x0) / 2, (y1 - y0) / 2}));
     std::vector<Pt> pts;
     const float cx[4] = {x1 - r, x0 + r, x0 + r, x1 - r};
     const float cy[4] = {y0 + r, y0 + r, y1 - r, y1 - r};
@@ -101,7 +109,9 @@ void fill_round_rect(Image& img, float x0, float y0, float x1, float y1, float r
             float a = static_cast<float>(M_PI) / 2 * (k + i / 8.0f);
             pts.push_back({cx[k] + r * std::cos(a), cy[k] - r * std::sin(a)});
         }
-    fill_polygon(img, pts, c, opacity);
+    Outline o;
+    o.add(pts);
+    return o;
 }
 
 void fill_ellipse(Image& img, float cx, float cy, float rx, float ry, Color c, float opacity) {

@@ -1,6 +1,7 @@
 // Anti-aliased 2D painting into full-colour images: filled outlines (the text
 // glyphs use the same filler), rectangles, discs, lines and gradients.
 #pragma once
+#include <functional>
 #include <vector>
 
 #include "image.h"
@@ -18,10 +19,14 @@ struct Outline {
 };
 
 void fill_outline(Image& img, const Outline& shape, Color c, float opacity = 1.0f);
+// Fills with a colour chosen per pixel (gradients, textures inside shapes).
+void fill_outline_shaded(Image& img, const Outline& shape, const std::function<Color(int, int)>& colour,
+                         float opacity = 1.0f);
 void fill_polygon(Image& img, const std::vector<Pt>& pts, Color c, float opacity = 1.0f);
 void fill_rect(Image& img, float x0, float y0, float x1, float y1, Color c, float opacity = 1.0f);
 void fill_round_rect(Image& img, float x0, float y0, float x1, float y1, float radius, Color c,
                      float opacity = 1.0f);
+Outline round_rect_outline(float x0, float y0, float x1, float y1, float radius);
 void fill_ellipse(Image& img, float cx, float cy, float rx, float ry, Color c, float opacity = 1.0f);
 void draw_line(Image& img, float x0, float y0, float x1, float y1, float width, Color c, float opacity = 1.0f);
 // A ring between two radii (a hoop seen face on).

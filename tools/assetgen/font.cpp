@@ -1,5 +1,6 @@
 #include "font.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -254,6 +255,26 @@ float draw_text(Image& img, std::string_view text, float x, float y, const TextS
         }
     }
     fill_outline(img, f.outline(text, x, y, st.size, st.slant), st.color, 1.0f);
+    return w;
+}
+
+float draw_text_gradient(Image& img, std::string_view text, float x, float y, const TextStyle& st, Color top,
+                         Color bottom) {
+    TextStyle plain = st;
+    const Font& f = st.bold ? fonts().bold : fonts().regular;
+    float w = f.width(text, st.size);
+    if (st.align == Align::center) x -= w / 2;
+    else if (st.align == Align::right) x -= w;
+    plain.align = Align::left;
+    plain.color = bottom;
+    // shadow and outline as usual, then the gradient face over them
+    TextStyle under = plain;
+    draw_text(img, text, x, y, under);
+    float cap = f.ascent(st.size) * 0.75f;
+    fill_outline_shaded(img, f.outline(text, x, y, st.size, st.slant), [&](int, int py) {
+        float t = std::clamp((py - (y - cap)) / std::max(1.0f, cap), 0.0f, 1.0f);
+        return mix(top, bottom, t);
+    });
     return w;
 }
 

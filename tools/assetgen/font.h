@@ -61,5 +61,8 @@ struct TextStyle {
 // Draws `text` with its baseline at y; returns the drawn width.
 float draw_text(Image& img, std::string_view text, float x, float y, const TextStyle& st);
 float text_width(std::string_view text, const TextStyle& st);
+// Text filled with a vertical gradient from `top` (at the cap height) to `bottom` (at the baseline).
+float draw_text_gradient(Image& img, std::string_view text, float x, float y, const TextStyle& st, Color top,
+                         Color bottom);
 
 }  // namespace assetgen

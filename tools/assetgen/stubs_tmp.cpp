@@ -1,6 +1,5 @@
 #include "generate.h"
 namespace assetgen {
-bool make_menu_pictures(Output&) { return true; }
 bool make_race_pictures(Output&) { return true; }
 bool make_models(Output&) { return true; }
 bool make_courses(Output&) { return true; }
