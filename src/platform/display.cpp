@@ -148,6 +148,19 @@ void surface_to_rgb(const Surface& s, std::vector<uint32_t>& out) {
 
 // --- the display device -----------------------------------------------------
 
+namespace {
+std::vector<DisplayMode> g_test_modes;
+bool g_test_caps_set = false;
+DisplayCaps g_test_caps;
+}  // namespace
+
+void set_offered_modes(const std::vector<DisplayMode>& modes) { g_test_modes = modes; }
+
+void set_hardware_caps(const DisplayCaps* caps) {
+    g_test_caps_set = caps != nullptr;
+    if (caps) g_test_caps = *caps;
+}
+
 DisplayDevice::~DisplayDevice() {
     for (Surface* s : surfaces_) s->owner_ = nullptr;
 }
@@ -159,6 +172,7 @@ Result DisplayDevice::get_caps(DisplayCaps& hardware, DisplayCaps& emulation) co
     hardware.has_3d = !config().software_3d;
     hardware.video_memory_total = 16u << 20;
     hardware.video_memory_free = 12u << 20;
+    if (g_test_caps_set) hardware = g_test_caps;
     return ok;
 }
 
@@ -177,7 +191,7 @@ const std::vector<DisplayMode>& DisplayDevice::offered_modes() {
         {800, 600, 16, 1600},  {512, 384, 16, 1024}, {640, 480, 32, 2560},
         {1024, 768, 16, 2048},
     };
-    return modes;
+    return g_test_modes.empty() ? modes : g_test_modes;
 }
 
 Result DisplayDevice::set_cooperative_level(uint32_t flags) {

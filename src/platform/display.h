@@ -197,6 +197,11 @@ private:
     std::vector<Surface*> surfaces_;
 };
 
+// Test hooks: the display modes devices offer (empty: the usual list, both
+// race modes among others) and the hardware caps they report (null: usual).
+void set_offered_modes(const std::vector<DisplayMode>& modes);
+void set_hardware_caps(const DisplayCaps* caps);
+
 // Lists the display drivers: the primary display driver only, without an id.
 std::vector<DisplayDriver> enumerate_display_drivers();
 

@@ -1,6 +1,7 @@
 #include "shell/platform_objects.h"
 
 #include "audio/audio.h"
+#include "shell/scene_setup.h"
 
 std::unique_ptr<platform::DisplayDevice> DD_Display;
 std::unique_ptr<platform::Surface> Primary_Surface_Owner;
@@ -26,11 +27,11 @@ void Release_Race_Surfaces() {
 }
 
 void Release_All() {
-    RM_Viewport = nullptr;
-    RM_Device = nullptr;
+    Release_3D_Device();  // viewport, immediate-mode devices, 3D device
     Release_Race_Surfaces();
     if (DD_Display) DD_Display->restore_display_mode();
     Release_Sounds();
+    Release_Scene_Root_Object();
     if (DD_Display) DD_Display->set_cooperative_level(platform::cooperative::normal);
     DD_Display.reset();
 }

@@ -1,6 +1,7 @@
 // The main loop's mode dispatch, the frame cycle's failure paths and the
 // window procedure's life-cycle, on the headless platform.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "dynamics/dynamics.h"
 #include "menu/menu.h"
@@ -18,6 +19,8 @@ namespace {
 class MainLoop : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The game runs in its data folder: start-up reads the race palette there.
+        ASSERT_EQ(chdir(KELVARA_BINARY_DIR "/data"), 0);
         platform::Config config;
         config.headless = true;
         config.fixed_clock_ms = 20;
@@ -27,6 +30,7 @@ protected:
         Reset_Shell_State();
         Reset_Menu_State();
         Reset_Failure_Record();
+        Reset_Display_Setup();
         Race_Over = Racer_Stopped = 0;
         ASSERT_TRUE(platform::register_window_class({"Veskari_Class", Window_Proc}));
         ASSERT_TRUE(platform::create_window("Veskari_Class", "Kelvara"));
