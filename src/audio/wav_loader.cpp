@@ -37,8 +37,8 @@ const char* Header_Fault(const Wav_Header& h, long file_bytes, char* text, size_
     } else if (h.bits_per_sample != 8 && h.bits_per_sample != 16) {
         std::snprintf(text, size, "%u bits per sample (a sound effect has 8 or 16)", h.bits_per_sample);
     } else if (h.block_align != h.channels * h.bits_per_sample / 8) {
-        std::snprintf(text, size, "a block alignment of %u bytes does not fit %u channels of %u bits",
-                      h.block_align, h.channels, h.bits_per_sample);
+        std::snprintf(text, size, "a block alignment of %u bytes does not fit %u-bit samples in %u channel%s",
+                      h.block_align, h.bits_per_sample, h.channels, h.channels == 1 ? "" : "s");
     } else if (h.samples_per_sec < platform::sound_limits::min_frequency ||
                h.samples_per_sec > platform::sound_limits::max_frequency) {
         std::snprintf(text, size, "%u samples per second (a sound effect has %u to %u)", h.samples_per_sec,
