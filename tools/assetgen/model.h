@@ -3,6 +3,7 @@
 // seen from the viewer).
 #pragma once
 #include <array>
+#include <functional>
 #include <cmath>
 #include <string>
 #include <vector>

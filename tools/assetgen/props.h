@@ -1,0 +1,19 @@
+// Models other than the racers: the menu arrow, start banners, trees, slalom
+// gate markers, sky domes and the spinning tunnel of stunt_2.
+#pragma once
+#include "catalogue.h"
+#include "model.h"
+
+namespace assetgen {
+
+Model arrow_model();
+// Banner `which` (0 STR, 1 RDY, 2 SET, 3 GO) in world coordinates ahead of the course's start.
+Model banner_model(const CourseInfo& c, int which);
+Model pine_model(double width, double height);
+Model broadleaf_model();
+Model gate_model(bool left);
+// Dome of `radius`, no higher than radius / 1.2, inside faces, texture `texture`.
+Model sky_model(float radius, const std::string& texture);
+Model tunnel_tube_model();
+
+}  // namespace assetgen
