@@ -1,5 +1,6 @@
 // The window procedure: the only place keys arrive as messages. It changes
 // shared state only; the steps of the current mode react on their next pass.
+#include "audio/audio.h"
 #include "dynamics/dynamics.h"
 #include "menu/menu.h"
 #include "platform/keys.h"
@@ -61,6 +62,14 @@ void Key_Down(int key) {
             break;
         case 'Y':
             if (Game_Mode == MODE_GAME_OVER) Restart_Race();
+            break;
+        case 'S':
+            // Ctrl+S mutes and unmutes the sound effects in any mode.
+            if (get_async_key_state(vk::control) & 0x8000) {
+                Sounds_Muted = !Sounds_Muted;
+                if (Sounds_Muted) Stop_All_Sounds();
+                else Play_Sound(17, 1);
+            }
             break;
         default:
             break;

@@ -197,3 +197,23 @@ TEST_F(MainLoop, SystemMenuKeyIsSwallowed) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MainLoop, ControlSMutesAndUnmutesInAnyMode) {
+    for (int32_t mode : {0, 1, 100}) {
+        Set_Mode(mode, 1, 1);
+        Sounds_Muted = 0;
+        Key('S');
+        EXPECT_EQ(Sounds_Muted, 0) << "S alone does nothing";
+        platform::inject_key(platform::vk::control, true);
+        Key('S');
+        EXPECT_EQ(Sounds_Muted, 1);
+        Key('S');
+        EXPECT_EQ(Sounds_Muted, 0);
+        platform::inject_key(platform::vk::control, false);
+        Drain();
+    }
+}
+
+}  // namespace
