@@ -12,17 +12,17 @@ struct RoutePoint {
 
 struct CourseInfo {
     std::string folder;
-    double start_x, start_z;
-    double dir_x, dir_z;   // direction of travel at the start
-    bool dark;             // raced at night (the tunnel)
+    double start_x = 0, start_z = 0;
+    double dir_x = 0, dir_z = -1;  // direction of travel at the start
+    bool dark = false;     // raced at night (the tunnel)
     std::vector<RoutePoint> route;  // start to the end of the run-out
-    int path_points;       // points in each racer path (0: as many as the route needs)
+    int path_points = 0;   // points in each racer path (0: as many as the route needs)
     std::vector<std::string> ground, collision, gouraud, unlit, jumps, zones, gate_blocks, water;
     std::vector<std::string> skies;        // sky dome files in this folder
     std::vector<std::string> paths;        // racer path files
     std::string demo_path;                 // stunt_1 only
     std::string pine_file, broadleaf_file, gate_file;
-    char sky_look;                         // 'd' day, 'u' dusk, 'o' overcast, 'm' morning
+    char sky_look = 'd';                         // 'd' day, 'u' dusk, 'o' overcast, 'm' morning
 };
 
 const std::vector<CourseInfo>& courses();
