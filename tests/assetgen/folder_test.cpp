@@ -1,0 +1,150 @@
+// The whole data folder: generated twice it is byte-identical, it passes the
+// folder check, and the check catches each kind of broken file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "bytes.h"
+#include "generate.h"
+
+using namespace assetgen;
+namespace fs = std::filesystem;
+
+namespace {
+fs::path temp_folder(const char* name) {
+    fs::path p = fs::temp_directory_path() / (std::string("kelvara-assetgen-test-") + name + "-" +
+                                              std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    fs::remove_all(p);
+    return p;
+}
+
+std::map<std::string, Bytes> read_all(const fs::path& root) {
+    std::map<std::string, Bytes> files;
+    for (const auto& e : fs::recursive_directory_iterator(root))
+        if (e.is_regular_file()) read_file(e.path(), files[fs::relative(e.path(), root).generic_string()]);
+    return files;
+}
+
+class DataFolder : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        dir_ = new fs::path(temp_folder("a"));
+        Output out(*dir_);
+        generated_ = generate_all(out, KELVARA_TEST_FONT_DIR);
+    }
+    static void TearDownTestSuite() {
+        fs::remove_all(*dir_);
+        delete dir_;
+    }
+    static fs::path* dir_;
+    static bool generated_;
+};
+fs::path* DataFolder::dir_ = nullptr;
+bool DataFolder::generated_ = false;
+
+// Replaces a file's bytes for the length of one check, then puts them back.
+class Tamper {
+public:
+    Tamper(fs::path file, const std::function<void(Bytes&)>& change) : file_(std::move(file)) {
+        had_ = read_file(file_, original_);
+        Bytes changed = original_;
+        change(changed);
+        write_file(file_, changed);
+    }
+    ~Tamper() {
+        if (had_) write_file(file_, original_);
+    }
+
+private:
+    fs::path file_;
+    Bytes original_;
+    bool had_;
+};
+}  // namespace
+
+TEST_F(DataFolder, PassesTheCheck) {
+    ASSERT_TRUE(generated_);
+    EXPECT_EQ(check_folder(*dir_), 0);
+}
+
+TEST_F(DataFolder, SameSourceGivesTheSameBytes) {
+    ASSERT_TRUE(generated_);
+    fs::path other = temp_folder("b");
+    Output out(other);
+    ASSERT_TRUE(generate_all(out, KELVARA_TEST_FONT_DIR));
+    std::map<std::string, Bytes> a = read_all(*dir_), b = read_all(other);
+    fs::remove_all(other);
+    ASSERT_EQ(a.size(), b.size());
+    for (const auto& [name, bytes] : a) {
+        auto it = b.find(name);
+        ASSERT_NE(it, b.end()) << name << " missing from the second run";
+        EXPECT_TRUE(bytes == it->second) << name << " differs between runs";
+    }
+}
+
+TEST_F(DataFolder, CheckFindsEachKindOfBrokenFile) {
+    ASSERT_TRUE(generated_);
+    auto text = [](const std::string& s) { return Bytes(s.begin(), s.end()); };
+    std::string many_faces = "xof 0302txt 0032\nMesh { 3; 0;0;0;, 1;0;0;, 0;0;1;; 1501;";
+    for (int i = 0; i < 1501; ++i) many_faces += " 3;0,1,2;";
+    many_faces += "; }\n";
+    std::string gate_faces = "xof 0302txt 0032\nMesh { 3; 0;0;0;, 1;0;0;, 0;0;1;; 11;";
+    for (int i = 0; i < 11; ++i) gate_faces += " 3;0,1,2;";
+    gate_faces += "; }\n";
+    std::string long_path = "h h h h\n";
+    for (int i = 0; i < 4001; ++i) long_path += "0 1 2 3 4 5 6 0 0 0 0\n";
+    std::string many_trees;
+    for (int i = 0; i < 600; ++i) many_trees += "1 0 1 100\n";
+    struct Case {
+        const char* what;
+        const char* file;
+        std::function<void(Bytes&)> change;
+    };
+    const Case cases[] = {
+        {"truncated sound", "audio/wx.WAV", [](Bytes& b) { b.resize(b.size() - 10); }},
+        {"sound without a header", "stunt_1/go_97.WAV", [](Bytes& b) { b.resize(20); }},
+        {"race palette too short", "stunt_1/xs_sr1.col", [](Bytes& b) { b.pop_back(); }},
+        {"menu bitmap not 8-bit", "menu/help.bmp", [](Bytes& b) { b[28] = 24; }},
+        {"sprite bank claims more images", "menu/so.dpx", [](Bytes& b) { b[768] = 200; }},
+        {"sprite bank short of buttons", "menu/menu_1.dpx", [](Bytes& b) { b[768] = 100; b[769] = 0; }},
+        {"panorama truncated", "stunt_1/bgn_1.tga", [](Bytes& b) { b.resize(b.size() - 2); }},
+        {"racer picture wrong size", "stunt_1/textures/sb2_0007.tga", [](Bytes& b) { b.resize(b.size() + 2); }},
+        {"texture a mesh names is missing", "stunt_1/textures/pine_1.bmp", [](Bytes& b) { b.clear(); }},
+        {"ground block over the face limit", "speed_1/t3sa2m07.X", [&](Bytes& b) { b = text(many_faces); }},
+        {"gate block over its ten faces", "slalom_1/t8_m_12.X", [&](Bytes& b) { b = text(gate_faces); }},
+        {"jumps file names a texture", "tunnel_1/xs_t5_j.X",
+         [&](Bytes& b) {
+             b = text("xof 0302txt 0032\nMesh { 3; 0;0;0;, 1;0;0;, 0;0;1;; 1; 3;0,1,2;; MeshMaterialList { 1; 1; 0;; "
+                      "Material { 1;1;1;1;; 0; 0;0;0;; 0;0;0;; TextureFilename { \"snow_1.bmp\"; } } } }\n");
+         }},
+        {"racer model without poses", "stunt_2/sb3_o.X",
+         [&](Bytes& b) { b = text("xof 0302txt 0032\nMesh { 3; 0;0;0;, 1;0;0;, 0;0;1;; 1; 3;0,1,2;; }\n"); }},
+        {"malformed mesh", "stunt_1/STRT_GO.X", [](Bytes& b) { b.resize(b.size() / 2); }},
+        {"path over its capacity", "speed_1/vue/sp1_o3.vue", [&](Bytes& b) { b = text(long_path); }},
+        {"path line short of tokens", "slalom_1/vue/sl1_o2.vue", [&](Bytes& b) { b = text("h h h h\n1 2 3\n"); }},
+        {"too many trees", "tunnel_1/t5_pines.spr", [&](Bytes& b) { b = text(many_trees); }},
+        {"placement without its last line break", "slalom_1/t8_gates.spr", [](Bytes& b) { b.pop_back(); }},
+    };
+    for (const Case& c : cases) {
+        fs::path file = *dir_ / c.file;
+        ASSERT_TRUE(fs::exists(file)) << c.file;
+        if (std::string(c.what) == "texture a mesh names is missing") {
+            Bytes keep;
+            read_file(file, keep);
+            fs::remove(file);
+            EXPECT_GT(check_folder(*dir_), 0) << c.what;
+            write_file(file, keep);
+            continue;
+        }
+        Tamper t(file, c.change);
+        EXPECT_GT(check_folder(*dir_), 0) << c.what;
+    }
+    // and the folder is whole again
+    EXPECT_EQ(check_folder(*dir_), 0);
+}
+
+TEST(DataFolderCheck, MissingFolderFails) {
+    EXPECT_GT(check_folder("/nonexistent/kelvara-data"), 0);
+}
