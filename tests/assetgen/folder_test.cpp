@@ -148,3 +148,26 @@ TEST_F(DataFolder, CheckFindsEachKindOfBrokenFile) {
 TEST(DataFolderCheck, MissingFolderFails) {
     EXPECT_GT(check_folder("/nonexistent/kelvara-data"), 0);
 }
+
+TEST_F(DataFolder, PanoramasWrapAroundWithoutASeam) {
+    ASSERT_TRUE(generated_);
+    for (const char* f : {"stunt_1/s166_3ds.tga", "stunt_1/bgn_1.tga", "stunt_2/s166_3ds.tga", "slalom_1/s166_3ds.tga",
+                          "tunnel_1/s166_3ds.tga", "speed_1/sp1_bg.tga"}) {
+        Bytes b;
+        ASSERT_TRUE(read_file(*dir_ / f, b)) << f;
+        ASSERT_EQ(b.size(), 18u + 2560 * 350 * 2) << f;
+        auto px = [&](int x, int y) { return read_u16(b, 18 + 2 * (size_t(y) * 2560 + x)); };
+        auto diff = [&](int x0, int x1) {
+            // summed channel difference between two columns
+            long d = 0;
+            for (int y = 0; y < 350; ++y) {
+                unsigned a = px(x0, y), c = px(x1, y);
+                for (int sh : {0, 5, 10}) d += std::abs(int((a >> sh) & 31) - int((c >> sh) & 31));
+            }
+            return d;
+        };
+        long seam = diff(2559, 0);
+        long inner = std::max({diff(639, 640), diff(1279, 1280), diff(1919, 1920)});
+        EXPECT_LE(seam, inner * 2 + 350) << f << ": the last column does not join the first";
+    }
+}

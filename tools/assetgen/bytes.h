@@ -18,7 +18,9 @@ public:
     void u16(unsigned v) { u8(v & 0xFF); u8((v >> 8) & 0xFF); }
     void u32(uint32_t v) { u16(v & 0xFFFF); u16(v >> 16); }
     void i32(int32_t v) { u32(static_cast<uint32_t>(v)); }
-    void text(std::string_view s) { out_.insert(out_.end(), s.begin(), s.end()); }
+    void text(std::string_view s) {
+        for (char c : s) out_.push_back(static_cast<uint8_t>(c));
+    }
     void zeros(size_t n) { out_.insert(out_.end(), n, 0); }
 private:
     Bytes& out_;

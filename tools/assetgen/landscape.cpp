@@ -30,7 +30,7 @@ void paint_aurora(Image& img, uint32_t seed, int y0, int y1, Color c1, Color c2,
     for (int x = 0; x < img.w; ++x) {
         double u = double(x) / img.w * 8;
         double curtain = fbm(u, 0.5, seed, 3, period);
-        double centre = y0 + (y1 - y0) * (0.35 + 0.4 * fbm(u * 0.7, 3.5, seed + 7, 2, wrap ? 8 : 0));
+        double centre = y0 + (y1 - y0) * (0.35 + 0.4 * fbm(u * 0.5, 3.5, seed + 7, 2, wrap ? 4 : 0));
         double rays = 0.6 + 0.4 * value_noise(double(x) / img.w * 160, 1.5, seed + 3, wrap ? 160 : 0);
         for (int y = std::max(0, y0); y < std::min(img.h, y1); ++y) {
             double d = (y - centre) / ((y1 - y0) * 0.35);
@@ -44,7 +44,9 @@ void paint_aurora(Image& img, uint32_t seed, int y0, int y1, Color c1, Color c2,
 }
 
 void paint_range(Image& img, uint32_t seed, const RangeStyle& st, bool wrap) {
-    int period = wrap ? std::max(1, static_cast<int>(std::lround(img.w / st.feature))) : 0;
+    // When wrapping, every noise layer must repeat exactly once across the
+    // picture: an even period keeps the half-frequency layer whole too.
+    int period = wrap ? std::max(2, 2 * static_cast<int>(std::lround(img.w / st.feature / 2))) : 0;
     float feature = wrap ? float(img.w) / period : st.feature;
     // Ridge line: sharp peaks (ridged noise) over broad massifs.
     auto ridge = [&](double x) {
@@ -67,6 +69,7 @@ void paint_range(Image& img, uint32_t seed, const RangeStyle& st, bool wrap) {
     std::vector<float> top(size_t(img.w) + 4);
     for (int x = -2; x < img.w + 2; ++x) top[size_t(x + 2)] = static_cast<float>(ridge(x + 0.5));
     int gully_period = wrap ? std::max(1, img.w / 11) : 0;
+    double gully_scale = wrap ? double(gully_period) / img.w : 1.0 / 11;
     for (int x = 0; x < img.w; ++x) {
         float t = top[size_t(x + 2)];
         float slope = (top[size_t(x + 4)] - top[size_t(x)]) / 4.0f * st.light_from;
@@ -75,7 +78,7 @@ void paint_range(Image& img, uint32_t seed, const RangeStyle& st, bool wrap) {
             float below = (y - t) / st.height;
             float depth = std::clamp((y - t) / std::max(1.0f, st.base_y - t), 0.0f, 1.0f);
             // gullies: streaks running down the faces, stronger towards the foot
-            double g = fbm(x / 11.0 + (y - t) * 0.05 * st.light_from, y / 70.0, seed + 11, 3, gully_period);
+            double g = fbm(x * gully_scale + (y - t) * 0.05 * st.light_from, y / 70.0, seed + 11, 3, gully_period);
             float face = std::clamp(0.55f - slope * 1.5f + float(g - 0.5) * 0.45f, 0.0f, 1.0f);
             float alt = std::clamp((st.base_y - y) / st.height, 0.0f, 1.0f);
             bool rock = g > 0.6 + 0.3 * alt - 0.25 * std::min(1.0f, below * 3) && below > 0.05f;
@@ -114,8 +117,10 @@ void paint_pines(Image& img, uint32_t seed, float base_y, float height, Color c,
 void paint_snowfield(Image& img, uint32_t seed, int y0, Color near_c, Color far_c, bool wrap) {
     for (int y = std::max(0, y0); y < img.h; ++y) {
         float t = float(y - y0) / std::max(1, img.h - y0);
+        int period = wrap ? std::max(1, img.w / 90) : 0;
+        double sx = wrap ? double(period) / img.w : 1.0 / 90;
         for (int x = 0; x < img.w; ++x) {
-            double n = fbm(x / 90.0, y / 18.0, seed, 4, wrap ? std::max(1, img.w / 90) : 0);
+            double n = fbm(x * sx, y / 18.0, seed, 4, period);
             Color c = mix(far_c, near_c, std::pow(t, 0.7f));
             c = scale(c, static_cast<float>(0.9 + 0.18 * n));
             img.at(x, y) = c;

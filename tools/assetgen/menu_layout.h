@@ -30,7 +30,8 @@ constexpr double kCameraY = 59.71;
 constexpr double kCameraZ = 15100.0;
 constexpr double kField = 0.425;
 constexpr double kArrowZ = 14900.0;  // 200 units in front of the camera
-// Scene units per pixel at the arrow's distance on the 640-wide page.
+// Scene units per pixel at the arrow's distance on the 640-wide page. The
+// camera looks along -z, so screen right is world -x.
 constexpr double kUnitsPerPixel = (kCameraZ - kArrowZ) * kField / 320.0;
 // Animation time of each event item's pose (item k at time 10 (k - 1)).
 constexpr int kArrowTimeStep = 10;

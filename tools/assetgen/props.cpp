@@ -25,7 +25,8 @@ void transform(Mesh& m, const std::function<Vec3(Vec3)>& point, const std::funct
 }  // namespace
 
 Model arrow_model() {
-    // A round arrow pointing right (+x): cone head and shaft, built around y and laid on its side.
+    // A round arrow: cone head and shaft, built around y and laid on its side
+    // pointing along -x, which is screen right for the menu camera looking along -z.
     Mesh m;
     m.name = "ArrowMesh";
     Material gold = textured("arrow_1.bmp", {1.0f, 0.85f, 0.4f});
@@ -34,8 +35,8 @@ Model arrow_model() {
     int mat = m.material(gold);
     add_lathe(m, {{0, -14}, {2.2f, -14}, {2.2f, -2}, {5.5f, -2}, {0, 8}}, 16, {0, 0, 0}, mat);
     for (size_t i = 0; i < m.uvs.size(); ++i) m.uvs[i] = {m.vertices[i].y / 6.0f, std::atan2(m.vertices[i].z, m.vertices[i].x) / kPi};
-    // lay it down: local +y becomes +x
-    transform(m, [](Vec3 v) { return Vec3{v.y, -v.x, v.z}; }, [](Vec3 n) { return Vec3{n.y, -n.x, n.z}; });
+    // lay it down (a quarter turn about z): local +y becomes -x
+    transform(m, [](Vec3 v) { return Vec3{-v.y, v.x, v.z}; }, [](Vec3 n) { return Vec3{-n.y, n.x, n.z}; });
     Frame holder;
     holder.name = "Arrow";
     holder.meshes.push_back(m);
@@ -49,7 +50,8 @@ Model arrow_model() {
     for (int item = 0; item < 6; ++item) {
         int t = item * layout::kArrowTimeStep;
         double u = layout::kUnitsPerPixel;
-        float x = static_cast<float>((layout::kArrowTipX - 320) * u - 8);  // the tip is 8 units ahead of the origin
+        // screen right is world -x; the tip is 8 units beyond the frame's origin
+        float x = static_cast<float>(-(layout::kArrowTipX - 320) * u + 8);
         float y = static_cast<float>(layout::kCameraY + (240 - layout::kEventRowY[item]) * u);
         a.positions.push_back({t, {x, y, static_cast<float>(layout::kArrowZ)}});
         a.rotations.push_back({t, axis_angle({1, 0, 0}, kPi / 2 * item)});

@@ -1,5 +1,6 @@
 // Pictures of the race display: loading pictures, event borders, sky
 // panoramas and the after-race screens (16-bit targa).
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -282,7 +283,7 @@ Image border(const EventLook& e, const BorderGeometry& g, bool speed_event) {
     label.color = rgb(170, 200, 240);
     label.align = Align::right;
     auto labelled = [&](const char* text, int x, int row) {
-        well(x - 4 * s, x + 70 * s, row);
+        well(x - 4 * s, std::min(g.w - 4.0f, x + 88 * s), row);
         draw_text(img, text, x - 8 * s, row + 15.0f * g.text / 15, label);
     };
     labelled("TIME", g.left_x, g.strip0);

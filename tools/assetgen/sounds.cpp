@@ -288,12 +288,12 @@ Buffer pole(int variant) {
                            2.0, 1);
     Buffer b(n);
     for (size_t i = 0; i < n; ++i) {
-        double t = double(i) / kRate;
+        double t = double(i) / kRate - 0.004;  // a few quiet samples before the tick
         b[i] = std::sin(2 * kPi * (1900 + 300 * variant) * t) * env(t, 0.0005, 120) * 0.6 +
                crunch[i] * env(t - 0.008, 0.004, 28);
     }
-    normalize(b, 0.7);
     fade_ends(b, 0.002);
+    normalize(b, 0.7);
     return b;
 }
 
