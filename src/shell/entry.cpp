@@ -14,6 +14,7 @@
 #include "platform/platform.h"
 #include "shell/command_line.h"
 #include "shell/harness.h"
+#include "shell/platform_objects.h"
 #include "shell/shell.h"
 
 namespace {
@@ -135,6 +136,9 @@ int Kelvara_Main(int argc, const char* const* argv) {
 
     int status = Run_Game();
 
+    // A failed menu or screen step ends the game without closing the window:
+    // release whatever is still open before the platform goes away.
+    Release_All();
     Remove_Harness();
     platform::shutdown();
     return status;
