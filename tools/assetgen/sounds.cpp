@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 
 #include "rng.h"
@@ -120,10 +123,58 @@ Buffer voice(double seconds, double pitch0, double pitch1, const std::vector<std
     return out;
 }
 
+// A spoken word from espeak-ng when it is installed, at our sample rate;
+// empty when it is not (or when KELVARA_NO_ESPEAK is set, for builds that must
+// match a machine without it).
+Buffer spoken(const char* word) {
+    if (std::getenv("KELVARA_NO_ESPEAK")) return {};
+    std::string cmd = std::string("espeak-ng --stdout -v en -s 150 -p 40 \"") + word + "\" 2>/dev/null";
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return {};
+    std::vector<uint8_t> bytes;
+    uint8_t chunk[4096];
+    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, p)) > 0;) bytes.insert(bytes.end(), chunk, chunk + n);
+    if (pclose(p) != 0 || bytes.size() < 44 || std::memcmp(bytes.data(), "RIFF", 4) || std::memcmp(&bytes[8], "WAVE", 4))
+        return {};
+    // walk the chunks: "fmt " for the format, "data" runs to the end (espeak streams it)
+    int rate = 0, channels = 0, bits = 0;
+    size_t at = 12, data = 0;
+    while (at + 8 <= bytes.size()) {
+        uint32_t size = bytes[at + 4] | bytes[at + 5] << 8 | bytes[at + 6] << 16 | uint32_t(bytes[at + 7]) << 24;
+        if (!std::memcmp(&bytes[at], "fmt ", 4) && at + 24 <= bytes.size()) {
+            channels = bytes[at + 10] | bytes[at + 11] << 8;
+            rate = bytes[at + 12] | bytes[at + 13] << 8 | bytes[at + 14] << 16;
+            bits = bytes[at + 22] | bytes[at + 23] << 8;
+        } else if (!std::memcmp(&bytes[at], "data", 4)) {
+            data = at + 8;
+            break;
+        }
+        at += 8 + size + (size & 1);
+    }
+    if (!data || bits != 16 || channels != 1 || rate < 8000) return {};
+    Buffer in;
+    for (size_t i = data; i + 1 < bytes.size(); i += 2) in.push_back(int16_t(bytes[i] | bytes[i + 1] << 8) / 32768.0);
+    Buffer out(static_cast<size_t>(double(in.size()) * kRate / rate));
+    for (size_t i = 0; i < out.size(); ++i) {
+        double src = double(i) * rate / kRate;
+        size_t k = static_cast<size_t>(src);
+        double f = src - k;
+        out[i] = k + 1 < in.size() ? in[k] * (1 - f) + in[k + 1] * f : (k < in.size() ? in[k] : 0);
+    }
+    // trim the silence espeak leaves around the word
+    size_t first = 0, last = out.size();
+    while (first < last && std::fabs(out[first]) < 0.01) ++first;
+    while (last > first && std::fabs(out[last - 1]) < 0.01) --last;
+    return Buffer(out.begin() + ptrdiff_t(first), out.begin() + ptrdiff_t(last));
+}
+
 Buffer countdown(int which) {
-    // A two-layer countdown call: a clear beep (440 Hz for ready and set, 880 Hz for go)
-    // under a short vowel so it reads as a spoken call.
+    // A clear beep (440 Hz for ready and set, 880 Hz for go) with the word
+    // spoken over it: by espeak-ng when installed, else a short synthetic vowel.
+    static const char* words[4] = {"", "Ready", "Set", "Go!"};
+    Buffer word = spoken(words[which]);
     double len = which == 3 ? 0.9 : 0.55;
+    if (!word.empty()) len = std::max(len, double(word.size()) / kRate + 0.05);
     size_t n = static_cast<size_t>(len * kRate);
     Buffer b(n);
     double freq = which == 3 ? 880.0 : 440.0;
@@ -133,18 +184,21 @@ Buffer countdown(int which) {
         b[i] = e * (0.6 * std::sin(2 * kPi * freq * t) + 0.25 * std::sin(2 * kPi * freq * 2 * t) +
                     0.1 * std::sin(2 * kPi * freq * 3 * t));
     }
-    std::vector<std::array<double, 3>> f;
-    double p0 = 150, p1 = 120;
-    if (which == 1) f = {{{500, 400, 1.0}}, {{1800, 2200, 0.5}}, {{2600, 2800, 0.25}}};       // "re-dy"
-    else if (which == 2) f = {{{550, 600, 1.0}}, {{1800, 1700, 0.5}}, {{2500, 2500, 0.25}}};  // "set"
-    else f = {{{550, 400, 1.0}}, {{900, 800, 0.6}}, {{2400, 2400, 0.2}}}, p0 = 170, p1 = 110;  // "go"
-    Buffer v = voice(which == 3 ? 0.6 : 0.4, p0, p1, f, 100 + which);
-    normalize(v, 1.0);
-    for (size_t i = 0; i < v.size() && i < n; ++i) {
-        double t = double(i) / v.size();
-        double e = std::min(1.0, t * 12) * std::min(1.0, (1 - t) * 6);
-        b[i] += 0.7 * v[i] * e;
+    if (word.empty()) {
+        std::vector<std::array<double, 3>> f;
+        double p0 = 150, p1 = 120;
+        if (which == 1) f = {{{500, 400, 1.0}}, {{1800, 2200, 0.5}}, {{2600, 2800, 0.25}}};       // "re-dy"
+        else if (which == 2) f = {{{550, 600, 1.0}}, {{1800, 1700, 0.5}}, {{2500, 2500, 0.25}}};  // "set"
+        else f = {{{550, 400, 1.0}}, {{900, 800, 0.6}}, {{2400, 2400, 0.2}}}, p0 = 170, p1 = 110;  // "go"
+        word = voice(which == 3 ? 0.6 : 0.4, p0, p1, f, 100 + which);
+        for (size_t i = 0; i < word.size(); ++i) {
+            double t = double(i) / word.size();
+            word[i] *= std::min(1.0, t * 12) * std::min(1.0, (1 - t) * 6);
+        }
     }
+    normalize(word, 1.0);
+    double beep = word.empty() ? 1.0 : 0.45;
+    for (size_t i = 0; i < n; ++i) b[i] = b[i] * beep + (i < word.size() ? 0.8 * word[i] : 0.0);
     normalize(b, 0.85);
     fade_ends(b);
     return b;
