@@ -1,5 +1,6 @@
 // Writes the models and their textures, and renders the racer page pictures
 // from the racer models.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -43,10 +44,16 @@ Image racer_picture(const Image& page, int kind, int frame) {
     Mesh mesh = posed_mesh(rig, racer_pose(k, rig, t));
     float theta = (95 - 60 * s) * 3.14159265f / 180;
     Camera cam;
-    float centre_y = k == RacerKind::sled ? 2.0f : 3.0f;
-    float dist = k == RacerKind::sled ? 15.5f : 13.5f;
-    cam.target = {0, centre_y, 0};
-    cam.eye = {dist * std::sin(theta), centre_y + 3.5f, -dist * std::cos(theta)};
+    // aim at the middle of the posed racer, from a distance that fits its size
+    Vec3 lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
+    for (const Vec3& v : mesh.vertices) {
+        lo = {std::min(lo.x, v.x), std::min(lo.y, v.y), std::min(lo.z, v.z)};
+        hi = {std::max(hi.x, v.x), std::max(hi.y, v.y), std::max(hi.z, v.z)};
+    }
+    float size = std::max({hi.y - lo.y, (hi.x - lo.x) * 0.8f, (hi.z - lo.z) * 0.8f});
+    float dist = std::max(10.0f, size * 1.9f);
+    cam.target = (lo + hi) * 0.5f;
+    cam.eye = cam.target + Vec3{dist * std::sin(theta), 3.0f, -dist * std::cos(theta)};
     cam.field = 0.42f;
     Lighting light;
     light.light = scale({1.0f, 0.98f, 0.92f}, 0.75f + 0.4f * s);

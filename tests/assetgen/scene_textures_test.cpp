@@ -1,0 +1,66 @@
+// Texture files as the scene layer's picture reader decodes them: 24-bit and
+// 8-bit bitmaps and binary pixmaps come back with the colours written, rows
+// top first.
+#include <gtest/gtest.h>
+
+#if __has_include("scene/image_file.h")
+#include "scene/image_file.h"
+#define KELVARA_HAVE_SCENE_IMAGES 1
+#endif
+
+#include "formats.h"
+#include "rng.h"
+
+using namespace assetgen;
+
+#ifdef KELVARA_HAVE_SCENE_IMAGES
+namespace {
+// An odd-sized picture (rows need padding) with distinct colours everywhere.
+Image sample(int w, int h) {
+    Image img(w, h);
+    Rng r(12);
+    for (Color& c : img.px) c = rgb(r.below(256), r.below(256), r.below(256));
+    return img;
+}
+uint32_t packed(const Color& c) { return uint32_t(to_byte(c.r)) << 16 | uint32_t(to_byte(c.g)) << 8 | to_byte(c.b); }
+}  // namespace
+
+TEST(SceneTextures, BitmapsAndPixmapsDecodeToTheColoursWritten) {
+    Image img = sample(5, 3);
+    struct Case {
+        const char* what;
+        Bytes bytes;
+    };
+    const Case cases[] = {{"24-bit bitmap", encode_bmp24(img)}, {"pixmap", encode_ppm(img)}};
+    for (const Case& c : cases) {
+        scene::Image got;
+        ASSERT_EQ(scene::decode_image(c.bytes.data(), c.bytes.size(), c.what, got), 0) << c.what;
+        ASSERT_EQ(got.width, 5) << c.what;
+        ASSERT_EQ(got.height, 3) << c.what;
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 5; ++x)
+                EXPECT_EQ(got.pixels[size_t(y) * 5 + x] & 0xFFFFFF, packed(img.at(x, y))) << c.what << " " << x << "," << y;
+    }
+}
+
+TEST(SceneTextures, EightBitBitmapUsesItsColourTable) {
+    Indexed img;
+    img.w = 3;
+    img.h = 2;
+    img.px = {1, 2, 3, 3, 2, 1};
+    img.palette[1] = {255, 0, 0};
+    img.palette[2] = {0, 255, 0};
+    img.palette[3] = {10, 20, 30};
+    Bytes b = encode_bmp8(img);
+    scene::Image got;
+    ASSERT_EQ(scene::decode_image(b.data(), b.size(), "bmp8", got), 0);
+    ASSERT_EQ(got.width, 3);
+    ASSERT_EQ(got.height, 2);
+    EXPECT_EQ(got.pixels[0] & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(got.pixels[2] & 0xFFFFFF, 0x0A141Eu);
+    EXPECT_EQ(got.pixels[3] & 0xFFFFFF, 0x0A141Eu);
+    EXPECT_EQ(got.pixels[5] & 0xFFFFFF, 0xFF0000u);
+}
+#else
+TEST(SceneTextures, BitmapsAndPixmapsDecodeToTheColoursWritten) { GTEST_SKIP() << "the scene layer has no picture reader yet"; }
+#endif
