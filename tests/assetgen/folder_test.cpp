@@ -125,6 +125,13 @@ TEST_F(DataFolder, CheckFindsEachKindOfBrokenFile) {
         {"path over its capacity", "speed_1/vue/sp1_o3.vue", [&](Bytes& b) { b = text(long_path); }},
         {"path line short of tokens", "slalom_1/vue/sl1_o2.vue", [&](Bytes& b) { b = text("h h h h\n1 2 3\n"); }},
         {"too many trees", "tunnel_1/t5_pines.spr", [&](Bytes& b) { b = text(many_trees); }},
+        {"path point with no ground under it", "stunt_2/vue/st2_o4.vue",
+         [&](Bytes& b) { b = text("h h h h\n0 -90000 -90000 2 -90000 -90010 2 0 0 0 0\n"); }},
+        {"tree with no ground under it", "stunt_1/t9_decid.spr", [&](Bytes& b) { b = text("-90000 0 -90000 100\n"); }},
+        {"vertical ground face", "slalom_1/t8sa2m05.X",
+         [&](Bytes& b) { b = text("xof 0302txt 0032\nMesh { 3; 0;0;0;, 0;5;0;, 5;0;0;; 1; 3;0,1,2;; }\n"); }},
+        {"wall face lying level", "tunnel_1/t5_ca_23.X",
+         [&](Bytes& b) { b = text("xof 0302txt 0032\nMesh { 3; 0;0;0;, 0;0;5;, 5;0;0;; 1; 3;0,1,2;; }\n"); }},
         {"placement without its last line break", "slalom_1/t8_gates.spr", [](Bytes& b) { b.pop_back(); }},
     };
     for (const Case& c : cases) {

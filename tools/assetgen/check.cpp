@@ -1,6 +1,11 @@
 // kelvara-assets --check DIR: every file the game opens is present, readable in
 // its format and inside the limits the game enforces.
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <unordered_map>
 #include <cstring>
 #include <map>
 #include <set>
@@ -16,6 +21,42 @@ namespace assetgen {
 
 namespace {
 namespace fs = std::filesystem;
+
+// The ground plane footprint of a course's GROUND faces, for "is there ground
+// under this point" (the builder fails where there is none).
+class GroundMap {
+public:
+    explicit GroundMap(std::vector<std::array<float, 9>> tris) : tris_(std::move(tris)) {
+        for (uint32_t i = 0; i < tris_.size(); ++i) {
+            const auto& t = tris_[i];
+            int x0 = cell(std::min({t[0], t[3], t[6]})), x1 = cell(std::max({t[0], t[3], t[6]}));
+            int z0 = cell(std::min({t[2], t[5], t[8]})), z1 = cell(std::max({t[2], t[5], t[8]}));
+            for (int x = x0; x <= x1; ++x)
+                for (int z = z0; z <= z1; ++z) grid_[key(x, z)].push_back(i);
+        }
+    }
+    bool covers(double x, double z) const {
+        auto it = grid_.find(key(cell(x), cell(z)));
+        if (it == grid_.end()) return false;
+        for (uint32_t i : it->second) {
+            const auto& t = tris_[i];
+            double d1 = side(x, z, t[0], t[2], t[3], t[5]), d2 = side(x, z, t[3], t[5], t[6], t[8]),
+                   d3 = side(x, z, t[6], t[8], t[0], t[2]);
+            bool neg = d1 < -1e-6 || d2 < -1e-6 || d3 < -1e-6, pos = d1 > 1e-6 || d2 > 1e-6 || d3 > 1e-6;
+            if (!(neg && pos)) return true;
+        }
+        return false;
+    }
+
+private:
+    static int cell(double v) { return static_cast<int>(std::floor(v / 250.0)); }
+    static int64_t key(int x, int z) { return (int64_t(x) << 32) ^ uint32_t(z); }
+    static double side(double px, double pz, double ax, double az, double bx, double bz) {
+        return (bx - ax) * (pz - az) - (bz - az) * (px - ax);
+    }
+    std::vector<std::array<float, 9>> tris_;
+    std::unordered_map<int64_t, std::vector<uint32_t>> grid_;
+};
 
 class Checker {
 public:
@@ -154,23 +195,42 @@ public:
         if (read_u32(d, 10) + stride * size_t(std::abs(h)) > d.size()) problem(f, "texture bitmap is truncated");
     }
 
-    // A mesh file; `limit` faces at most (0: no limit); textures looked up as the game does.
-    void mesh(const std::string& f, size_t limit, bool textures_allowed, bool sky, bool animated) {
+    // A mesh file and the rules of the group that loads it. Ground and jump
+    // faces must have an area on the ground plane; wall faces must not lie flat.
+    enum class Group { other, ground, jumps, walls };
+    struct Rules {
+        size_t limit = 0;  // faces at most (0: no limit)
+        bool textures = true;
+        bool sky = false;
+        bool animated = false;
+        Group group = Group::other;
+    };
+    void mesh(const std::string& f, const Rules& r, std::vector<std::array<float, 9>>* triangles = nullptr) {
         Bytes d;
         if (!load(f, d)) return;
-        XScan s = scan_xfile(std::string(d.begin(), d.end()));
+        bool geometry = r.group != Group::other || triangles;
+        XScan s = scan_xfile(std::string(d.begin(), d.end()), geometry);
         if (!s.ok) {
             problem(f, "unreadable .X: " + s.error);
             return;
         }
         if (s.faces == 0) problem(f, "no faces");
-        if (limit && s.faces > limit)
-            problem(f, std::to_string(s.faces) + " faces, more than the " + std::to_string(limit) + " allowed");
-        if (animated && (!s.animation_set || s.animation_keys == 0)) problem(f, "no animation set");
-        if (!textures_allowed && !s.textures.empty()) problem(f, "names textures, but is loaded without a texture callback");
+        if (r.limit && s.faces > r.limit)
+            problem(f, std::to_string(s.faces) + " faces, more than the " + std::to_string(r.limit) + " allowed");
+        if (r.animated && (!s.animation_set || s.animation_keys == 0)) problem(f, "no animation set");
+        if (!r.textures && !s.textures.empty()) problem(f, "names textures, but is loaded without a texture callback");
+        size_t flat = 0, level = 0;
+        for (const auto& t : s.triangles) {
+            double area = (t[3] - t[0]) * (t[8] - t[2]) - (t[6] - t[0]) * (t[5] - t[2]);
+            if ((r.group == Group::ground || r.group == Group::jumps) && std::fabs(area) < 1e-4) ++flat;
+            if (r.group == Group::walls && t[1] == t[4] && t[4] == t[7]) ++level;
+        }
+        if (flat) problem(f, std::to_string(flat) + " faces with no area on the ground plane (vertical or degenerate)");
+        if (level) problem(f, std::to_string(level) + " wall faces lying level (all three corners at one height)");
+        if (triangles) triangles->insert(triangles->end(), s.triangles.begin(), s.triangles.end());
         for (const std::string& t : s.textures) {
             std::string stem = t.substr(0, t.find('.'));
-            std::string path = "stunt_1/textures/" + stem + (sky ? ".ppm" : ".bmp");
+            std::string path = "stunt_1/textures/" + stem + (r.sky ? ".ppm" : ".bmp");
             texture_names_.insert(stem);
             if (!exists(path)) problem(f, "names the texture " + t + " but " + path + " is missing");
             else if (!checked_.count(path)) {
@@ -180,10 +240,11 @@ public:
         }
     }
 
-    // Path file: returns the number of point lines.
-    size_t path(const std::string& f, size_t capacity) {
+    // Path file: the (x, z) of every point line.
+    std::vector<std::pair<double, double>> path(const std::string& f, size_t capacity) {
+        std::vector<std::pair<double, double>> points;
         Bytes d;
-        if (!load(f, d)) return 0;
+        if (!load(f, d)) return points;
         std::string text(d.begin(), d.end());
         if (text.empty() || text.back() != '\n') problem(f, "does not end with a line break");
         std::istringstream in(text);
@@ -205,27 +266,33 @@ public:
             }
             if (tok.size() != 11) {
                 problem(f, "point line " + std::to_string(lines) + " does not have 11 tokens");
-                return lines;
+                return points;
             }
+            points.emplace_back(std::atof(tok[1].c_str()), std::atof(tok[2].c_str()));
             ++lines;
         }
         if (lines == 0) problem(f, "no points");
         if (lines > capacity) problem(f, std::to_string(lines) + " points, more than " + std::to_string(capacity));
-        return lines;
+        return points;
     }
 
-    // Placement file: returns the number of entries.
-    size_t placement(const std::string& f, size_t tokens_per_entry) {
+    // Placement file: the (x, z) of every entry.
+    std::vector<std::pair<double, double>> placement(const std::string& f, size_t tokens_per_entry) {
+        std::vector<std::pair<double, double>> entries;
         Bytes d;
-        if (!load(f, d)) return 0;
+        if (!load(f, d)) return entries;
         std::string text(d.begin(), d.end());
         if (!text.empty() && text.back() != '\n') problem(f, "the last entry has no line break after it");
         std::istringstream in(text);
-        size_t count = 0;
-        for (std::string t; in >> t; ++count)
+        std::vector<std::string> tok;
+        for (std::string t; in >> t;) {
             if (t.size() > 11) problem(f, "a token longer than 11 characters");
-        if (count % tokens_per_entry) problem(f, "an incomplete entry");
-        return count / tokens_per_entry;
+            tok.push_back(t);
+        }
+        if (tok.size() % tokens_per_entry) problem(f, "an incomplete entry");
+        for (size_t i = 0; i + tokens_per_entry <= tok.size(); i += tokens_per_entry)
+            entries.emplace_back(std::atoi(tok[i].c_str()), std::atoi(tok[i + 2].c_str()));
+        return entries;
     }
 
     size_t distinct_textures() const { return texture_names_.size(); }
@@ -254,7 +321,9 @@ int check_folder(const fs::path& dir) {
     c.sprite_bank("menu/so.dpx", 32, 200000);
     for (const char* f : {"menu/sc.tga", "menu/sv.tga"}) c.targa(f, 640, 480);
     for (const char* f : {"menu/sc_512.tga", "menu/sv_512.tga"}) c.targa(f, 512, 384);
-    c.mesh("menu/arrow.X", 0, true, false, true);
+    using Rules = Checker::Rules;
+    using Group = Checker::Group;
+    c.mesh("menu/arrow.X", Rules{.animated = true});
     static const struct {
         const char* stem;
         int w, h;
@@ -280,27 +349,46 @@ int check_folder(const fs::path& dir) {
         c.targa(f, 2560, 350);
     // courses
     for (const CourseInfo& k : courses()) {
-        for (const auto* group : {&k.ground, &k.collision, &k.gouraud, &k.unlit, &k.water})
-            for (const std::string& f : *group) c.mesh(f, 1500, true, false, false);
-        for (const auto* group : {&k.jumps, &k.zones})
-            for (const std::string& f : *group) c.mesh(f, 1500, false, false, false);
-        for (const std::string& f : k.gate_blocks) c.mesh(f, 10, true, false, false);
-        for (const std::string& f : k.skies) c.mesh(f, 0, true, true, false);
-        for (const std::string& f : racer_files(k.folder)) c.mesh(f, 0, true, false, true);
-        for (const std::string& f : banner_files(k.folder)) c.mesh(f, 0, true, false, false);
-        for (const TreeModel& t : pine_set()) c.mesh(k.folder + "/" + t.file, 0, true, false, false);
-        for (const std::string& f : k.paths) c.path(f, 4000);
+        std::vector<std::array<float, 9>> ground;
+        for (const std::string& f : k.ground) c.mesh(f, Rules{.limit = 1500, .group = Group::ground}, &ground);
+        for (const std::string& f : k.collision) c.mesh(f, Rules{.limit = 1500, .group = Group::walls});
+        for (const auto* group : {&k.gouraud, &k.unlit, &k.water})
+            for (const std::string& f : *group) c.mesh(f, Rules{.limit = 1500});
+        for (const std::string& f : k.jumps) c.mesh(f, Rules{.limit = 1500, .textures = false, .group = Group::jumps});
+        for (const std::string& f : k.zones) c.mesh(f, Rules{.limit = 1500, .textures = false});
+        for (const std::string& f : k.gate_blocks) c.mesh(f, Rules{.limit = 10});
+        for (const std::string& f : k.skies) c.mesh(f, Rules{.sky = true});
+        for (const std::string& f : racer_files(k.folder)) c.mesh(f, Rules{.animated = true});
+        for (const std::string& f : banner_files(k.folder)) c.mesh(f, Rules{});
+        for (const TreeModel& t : pine_set()) c.mesh(k.folder + "/" + t.file, Rules{});
+        // ground must lie under the start, every path point, every tree and every gate
+        GroundMap map(std::move(ground));
+        auto under = [&](const std::string& f, const std::vector<std::pair<double, double>>& pts) {
+            size_t missing = 0;
+            for (const auto& [x, z] : pts) missing += !map.covers(x, z);
+            if (missing) c.problem(f, std::to_string(missing) + " points with no ground under them");
+        };
+        under(k.folder + " start", {{k.start_x, k.start_z}});
+        for (const std::string& f : k.paths) under(f, c.path(f, 4000));
         if (!k.demo_path.empty()) c.path(k.demo_path, 1010);
-        size_t trees = c.placement(k.pine_file, 4);
-        if (!k.broadleaf_file.empty()) trees += c.placement(k.broadleaf_file, 4);
-        if (trees > 599) c.problem(k.pine_file, std::to_string(trees) + " trees, more than the 599 the table takes");
-        if (!k.gate_file.empty() && c.placement(k.gate_file, 5) > 199)
-            c.problem(k.gate_file, "more than the 199 gates the table takes");
+        std::vector<std::pair<double, double>> trees = c.placement(k.pine_file, 4);
+        under(k.pine_file, trees);
+        if (!k.broadleaf_file.empty()) {
+            std::vector<std::pair<double, double>> broad = c.placement(k.broadleaf_file, 4);
+            under(k.broadleaf_file, broad);
+            trees.insert(trees.end(), broad.begin(), broad.end());
+        }
+        if (trees.size() > 599) c.problem(k.pine_file, std::to_string(trees.size()) + " trees, more than the 599 the table takes");
+        if (!k.gate_file.empty()) {
+            std::vector<std::pair<double, double>> gates = c.placement(k.gate_file, 5);
+            under(k.gate_file, gates);
+            if (gates.size() > 199) c.problem(k.gate_file, "more than the 199 gates the table takes");
+        }
     }
-    c.mesh("stunt_1/deci_100.x", 0, true, false, false);
-    c.mesh("slalom_1/Gate_L.x", 10, true, false, false);
-    c.mesh("slalom_1/Gate_R.x", 10, true, false, false);
-    c.mesh("stunt_2/tun_spin.x", 0, true, false, false);
+    c.mesh("stunt_1/deci_100.x", Rules{});
+    c.mesh("slalom_1/Gate_L.x", Rules{.limit = 10});
+    c.mesh("slalom_1/Gate_R.x", Rules{.limit = 10});
+    c.mesh("stunt_2/tun_spin.x", Rules{});
     for (const char* t : {"gate_in", "gate_out", "brnbrick", "sandwave", "sandwavb", "brnbrck2", "treebrk6", "rings",
                           "ishingl3", "pine_1", "decid_1", "opocean2", "opocean3"})
         c.texture(std::string("stunt_1/textures/") + t + ".bmp");

@@ -38,16 +38,27 @@ Model single(Mesh m) {
 
 bool put(Output& out, const std::string& path, const Model& m) { return out.put_text(path, encode_xfile(m)); }
 
-// Ground strip between arc lengths s0 and s1.
+constexpr double kApron = 80;  // the strip runs on this far before the start and past the end
+
+// The route at arc length s, continued straight (and level) beyond both ends.
+RouteSample extended(const Route& r, double s) {
+    double c = std::clamp(s, 0.0, r.length());
+    RouteSample p = r.at(c);
+    p.x += p.tx * (s - c);
+    p.z += p.tz * (s - c);
+    return p;
+}
+
+// Ground strip between arc lengths s0 and s1 (which may reach past the route's ends).
 Mesh ground_strip(const Route& r, double s0, double s1, const std::string& texture) {
     Mesh m;
     m.name = "Ground";
     int mat = m.material(textured(texture));
-    s0 = std::max(0.0, s0);
-    s1 = std::min(r.length(), s1);
+    s0 = std::max(-kApron, s0);
+    s1 = std::min(r.length() + kApron, s1);
     int n = std::max(1, static_cast<int>(std::ceil((s1 - s0) / kSection)));
     auto edge = [&](double s, double side) {
-        RouteSample p = r.at(s);
+        RouteSample p = extended(r, s);
         return v3(p.x + p.left_x() * kHalfWidth * side, p.ground, p.z + p.left_z() * kHalfWidth * side);
     };
     for (int i = 0; i < n; ++i) {
@@ -172,6 +183,8 @@ bool write_course(Output& out, const CourseInfo& c) {
     // ground
     for (size_t i = 0; i < c.ground.size(); ++i) {
         auto [a, b] = part(len, i, c.ground.size(), kOverlap);
+        if (i == 0) a = -kApron;
+        if (i + 1 == c.ground.size()) b = len + kApron;
         put(out, c.ground[i], single(ground_strip(r, a, b, "snow_1.bmp")));
     }
     // walls: the first collision file of a course with one always-loaded wall file

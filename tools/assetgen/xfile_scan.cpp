@@ -62,7 +62,7 @@ bool is_number(const std::string& w) {
 
 class Scanner {
 public:
-    explicit Scanner(const std::string& text) : lex_(text) {}
+    Scanner(const std::string& text, bool keep) : lex_(text), keep_(keep) {}
     XScan run() {
         Token head = lex_.next();
         if (head.kind != Token::word || head.text != "xof") return fail("not an .X file (no \"xof\" header)");
@@ -116,9 +116,11 @@ private:
         if (type == "Mesh") {
             double nv, nf;
             if (!number(nv)) return false;
+            std::vector<float> pos;
             for (long i = 0; i < long(nv) * 3; ++i) {
                 double v;
                 if (!number(v)) return false;
+                if (keep_) pos.push_back(static_cast<float>(v));
             }
             if (!number(nf)) return false;
             for (long f = 0; f < long(nf); ++f) {
@@ -126,10 +128,14 @@ private:
                 if (!number(n)) return false;
                 if (n < 3) return fail("a face with fewer than three corners"), false;
                 result_.max_face_corners = std::max(result_.max_face_corners, size_t(n));
+                std::array<float, 9> tri{};
                 for (long k = 0; k < long(n); ++k) {
                     if (!number(idx)) return false;
                     if (idx < 0 || idx >= nv) return fail("a face index outside the vertex list"), false;
+                    if (keep_ && k < 3)
+                        for (int c = 0; c < 3; ++c) tri[size_t(k * 3 + c)] = pos[size_t(idx) * 3 + size_t(c)];
                 }
+                if (keep_) result_.triangles.push_back(tri);
             }
             ++result_.meshes;
             result_.faces += size_t(nf);
@@ -174,10 +180,11 @@ private:
     }
 
     Lexer lex_;
+    bool keep_;
     XScan result_;
 };
 }  // namespace
 
-XScan scan_xfile(const std::string& text) { return Scanner(text).run(); }
+XScan scan_xfile(const std::string& text, bool keep_triangles) { return Scanner(text, keep_triangles).run(); }
 
 }  // namespace assetgen

@@ -1,6 +1,7 @@
 // A tolerant scan of a text .X file for the folder check: face counts,
 // texture names and whether it holds an animation set.
 #pragma once
+#include <array>
 #include <string>
 #include <vector>
 
@@ -13,8 +14,11 @@ struct XScan {
     std::vector<std::string> textures;  // in order of appearance, duplicates removed
     bool animation_set = false;
     size_t animation_keys = 0;
+    // With `keep_triangles`: the first three corners of every face (the
+    // triangle the game's ground and wall queries use), in file coordinates.
+    std::vector<std::array<float, 9>> triangles;
 };
 
-XScan scan_xfile(const std::string& text);
+XScan scan_xfile(const std::string& text, bool keep_triangles = false);
 
 }  // namespace assetgen
