@@ -1,0 +1,423 @@
+#include "scene/render.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+namespace scene::detail {
+namespace {
+
+// Clip planes: near, far, then the four sides widened by a guard band (the
+// rasterizer clips to the pixel rectangle itself; the band only keeps the
+// projected coordinates small).
+enum Plane { NEAR, FAR, LEFT, RIGHT, TOP, BOTTOM, PLANE_COUNT };
+constexpr float guard_pixels = 64;
+
+uint16_t to_565(Color c) {
+    return uint16_t(((color_red(c) & 0xF8) << 8) | ((color_green(c) & 0xFC) << 3) | (color_blue(c) >> 3));
+}
+
+float max_axis_scale(const Matrix& m) {
+    return std::max({length(m.row(0)), length(m.row(1)), length(m.row(2))});
+}
+
+}  // namespace
+
+Result Renderer::target_for(Viewport& viewport, RasterTarget& out) {
+    RenderTarget rt = viewport.device()->target();
+    if (!rt.pixels || rt.width <= 0 || rt.height <= 0 || rt.pitch < rt.width * 2 || (rt.pitch & 1))
+        return err::bad_device;
+    if (rt.depth && (rt.depth_pitch < rt.width * 2 || (rt.depth_pitch & 1))) return err::bad_device;
+    out = RasterTarget{};
+    out.pixels = rt.pixels;
+    out.pitch = rt.pitch / 2;
+    if (rt.depth) {
+        out.depth = rt.depth;
+        out.depth_pitch = rt.depth_pitch / 2;
+    } else {
+        size_t need = size_t(rt.width) * size_t(rt.height);
+        if (own_depth_.size() != need || own_depth_width_ != rt.width) {
+            own_depth_.assign(need, 0xFFFF);
+            own_depth_width_ = rt.width;
+        }
+        out.depth = own_depth_.data();
+        out.depth_pitch = rt.width;
+    }
+    out.clip_x0 = std::max(0, viewport.x());
+    out.clip_y0 = std::max(0, viewport.y());
+    out.clip_x1 = std::min(rt.width, viewport.x() + viewport.width());
+    out.clip_y1 = std::min(rt.height, viewport.y() + viewport.height());
+    return ok;
+}
+
+Result Renderer::clear(Viewport& viewport, bool picture, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    RasterTarget t;
+    if (Result r = target_for(viewport, t); r != ok) return r;
+    int32_t cx0 = std::max(t.clip_x0, x1), cy0 = std::max(t.clip_y0, y1);
+    int32_t cx1 = std::min(t.clip_x1, x2), cy1 = std::min(t.clip_y1, y2);
+    uint16_t background = 0;
+    if (picture && viewport.camera()) background = to_565(viewport.camera()->scene_root()->scene_background());
+    for (int32_t y = cy0; y < cy1; ++y) {
+        std::fill(t.depth + std::ptrdiff_t(y) * t.depth_pitch + cx0, t.depth + std::ptrdiff_t(y) * t.depth_pitch + cx1,
+                  uint16_t(0xFFFF));
+        if (picture)
+            std::fill(t.pixels + std::ptrdiff_t(y) * t.pitch + cx0, t.pixels + std::ptrdiff_t(y) * t.pitch + cx1, background);
+    }
+    return ok;
+}
+
+void Renderer::gather(Frame* frame, const Matrix& parent_world) {
+    Matrix world = frame->transform() * parent_world;
+    for (auto& light : frame->lights()) {
+        Light* l = light.get();
+        ColorValue c = l->color();
+        if (mono_) {
+            float grey = (c.r + c.g + c.b) / 3;
+            c = {grey, grey, grey, 1};
+        }
+        if (l->type() == LightType::ambient) {
+            ambient_.r += c.r, ambient_.g += c.g, ambient_.b += c.b;
+            continue;
+        }
+        ViewLight v;
+        v.type = l->type() == LightType::directional ? LightType::directional : LightType::point;
+        v.color = c;
+        v.direction = normalize(transform_direction(world.row(2), view_));
+        v.position = transform_point(world.row(3), view_);
+        v.range = l->range();
+        lights_.push_back(v);
+    }
+    for (auto& visual : frame->visuals()) {
+        auto* mesh = static_cast<MeshBuilder*>(visual.get());
+        ++stats.visuals;
+        if (mesh->faces().empty()) continue;
+        Vector centre;
+        float radius;
+        mesh->bounding_sphere(centre, radius);
+        Matrix mv = world * view_;
+        Vector c = transform_point(centre, mv);
+        float r = radius * max_axis_scale(mv);
+        float d[PLANE_COUNT] = {c.z - front_, back_ - c.z, dot(plane_normals_[0], c), dot(plane_normals_[1], c),
+                                dot(plane_normals_[2], c), dot(plane_normals_[3], c)};
+        bool outside = false, inside = true;
+        for (float v : d) {
+            if (v < -r) outside = true;
+            if (v < r) inside = false;
+        }
+        if (outside) {
+            ++stats.visuals_culled;
+            continue;
+        }
+        instances_.push_back({mesh, world, c.z, inside});
+    }
+    for (auto& child : frame->children()) gather(child.get(), world);
+}
+
+void Renderer::light_corner(const Vector& p, const Vector& n, ColorValue base, float power, ColorValue specular,
+                            ColorValue emissive, bool split_specular, ClipVertex& out) const {
+    float dr = ambient_.r, dg = ambient_.g, db = ambient_.b;
+    float sr = 0, sg = 0, sb = 0;
+    Vector to_eye{};
+    bool want_specular = power > 0;
+    if (want_specular) to_eye = normalize(p * -1.0f);
+    for (const ViewLight& l : lights_) {
+        Vector to_light;
+        if (l.type == LightType::directional) {
+            to_light = l.direction * -1.0f;
+        } else {
+            Vector d = l.position - p;
+            float dist = length(d);
+            if (dist > l.range) continue;
+            to_light = dist > 0 ? d * (1.0f / dist) : Vector{0, 0, 0};
+        }
+        float k = dot(n, to_light);
+        if (k <= 0) continue;
+        dr += l.color.r * k, dg += l.color.g * k, db += l.color.b * k;
+        if (want_specular) {
+            Vector h = normalize(to_light + to_eye);
+            float s = dot(n, h);
+            if (s > 0) {
+                s = std::pow(s, power);
+                sr += l.color.r * s, sg += l.color.g * s, sb += l.color.b * s;
+            }
+        }
+    }
+    if (mono_) {
+        float i = std::clamp((dr + dg + db) / 3, 0.0f, 1.0f);
+        if (shades_ > 1) i = std::floor(i * float(shades_ - 1) + 0.5f) / float(shades_ - 1);
+        dr = dg = db = i;
+        float s = (sr + sg + sb) / 3;
+        sr = sg = sb = s;
+    }
+    float r = emissive.r + base.r * dr, g = emissive.g + base.g * dg, b = emissive.b + base.b * db;
+    sr *= specular.r, sg *= specular.g, sb *= specular.b;
+    if (!split_specular) r += sr, g += sg, b += sb, sr = sg = sb = 0;
+    out.r = std::clamp(r, 0.0f, 1.0f) * 255.0f;
+    out.g = std::clamp(g, 0.0f, 1.0f) * 255.0f;
+    out.b = std::clamp(b, 0.0f, 1.0f) * 255.0f;
+    out.sr = std::clamp(sr, 0.0f, 1.0f) * 255.0f;
+    out.sg = std::clamp(sg, 0.0f, 1.0f) * 255.0f;
+    out.sb = std::clamp(sb, 0.0f, 1.0f) * 255.0f;
+}
+
+// Clips poly_[0..count) against the planes in the mask; returns the new count.
+int Renderer::clip(int count, uint32_t planes) {
+    auto distance = [&](int plane, const Vector& p) {
+        switch (plane) {
+            case NEAR: return p.z - front_;
+            case FAR: return back_ - p.z;
+            case LEFT: return scale_ * p.x + guard_w_ * p.z;
+            case RIGHT: return guard_w_ * p.z - scale_ * p.x;
+            case TOP: return guard_h_ * p.z - scale_ * p.y;
+            default: return guard_h_ * p.z + scale_ * p.y;
+        }
+    };
+    for (int plane = 0; plane < PLANE_COUNT && count >= 3; ++plane) {
+        if (!(planes & (1u << plane))) continue;
+        poly_tmp_.clear();
+        for (int i = 0; i < count; ++i) {
+            const ClipVertex& a = poly_[size_t(i)];
+            const ClipVertex& b = poly_[size_t((i + 1) % count)];
+            float da = distance(plane, a.p), db = distance(plane, b.p);
+            if (da >= 0) poly_tmp_.push_back(a);
+            if ((da >= 0) != (db >= 0)) {
+                float t = da / (da - db);
+                ClipVertex m;
+                m.p = a.p + (b.p - a.p) * t;
+                m.r = a.r + (b.r - a.r) * t;
+                m.g = a.g + (b.g - a.g) * t;
+                m.b = a.b + (b.b - a.b) * t;
+                m.sr = a.sr + (b.sr - a.sr) * t;
+                m.sg = a.sg + (b.sg - a.sg) * t;
+                m.sb = a.sb + (b.sb - a.sb) * t;
+                m.u = a.u + (b.u - a.u) * t;
+                m.v = a.v + (b.v - a.v) * t;
+                m.fog = a.fog + (b.fog - a.fog) * t;
+                if (plane == NEAR) m.p.z = std::max(m.p.z, front_);
+                poly_tmp_.push_back(m);
+            }
+        }
+        poly_.swap(poly_tmp_);
+        count = int(poly_.size());
+    }
+    return count;
+}
+
+void Renderer::emit(const RasterFace& face, int count, bool defer) {
+    screen_.resize(size_t(count));
+    float depth_sum = 0;
+    for (int i = 0; i < count; ++i) {
+        const ClipVertex& c = poly_[size_t(i)];
+        ScreenVertex& s = screen_[size_t(i)];
+        float z = std::max(c.p.z, front_ * 0.999f);
+        s.invz = 1.0f / z;
+        s.z = z;
+        s.x = centre_x_ + scale_ * c.p.x * s.invz;
+        s.y = centre_y_ - scale_ * c.p.y * s.invz;
+        s.r = c.r, s.g = c.g, s.b = c.b;
+        s.sr = c.sr, s.sg = c.sg, s.sb = c.sb;
+        s.u = c.u, s.v = c.v;
+        s.fog = c.fog;
+        depth_sum += z;
+    }
+    ++stats.faces_drawn;
+    if (defer) {
+        ++stats.transparent_faces;
+        deferred_.push_back({uint32_t(deferred_vertices_.size()), uint32_t(count), depth_sum / float(count), face});
+        deferred_vertices_.insert(deferred_vertices_.end(), screen_.begin(), screen_.end());
+        return;
+    }
+    draw_polygon(target_, face, screen_.data(), count);
+}
+
+void Renderer::draw_instance(const Instance& in) {
+    const MeshBuilder& mesh = *in.mesh;
+    Matrix mv = in.world * view_;
+    Matrix nm = normal_matrix(mv);
+    const auto& positions = mesh.positions();
+    const auto& normals = mesh.normals();
+    const auto& uvs = mesh.uvs();
+    const auto& corners = mesh.corners();
+    const auto& vertex_colors = mesh.vertex_colors();
+    const auto& materials = mesh.materials();
+    const auto& textures = mesh.textures();
+
+    view_positions_.resize(positions.size());
+    for (size_t i = 0; i < positions.size(); ++i) view_positions_[i] = transform_point(positions[i], mv);
+    if (!in.inside) {
+        outcodes_.resize(positions.size());
+        for (size_t i = 0; i < positions.size(); ++i) {
+            const Vector& p = view_positions_[i];
+            uint8_t code = 0;
+            if (p.z < front_) code |= 1 << NEAR;
+            if (p.z > back_) code |= 1 << FAR;
+            if (scale_ * p.x + guard_w_ * p.z < 0) code |= 1 << LEFT;
+            if (guard_w_ * p.z - scale_ * p.x < 0) code |= 1 << RIGHT;
+            if (guard_h_ * p.z - scale_ * p.y < 0) code |= 1 << TOP;
+            if (guard_h_ * p.z + scale_ * p.y < 0) code |= 1 << BOTTOM;
+            outcodes_[i] = code;
+        }
+    }
+
+    Quality mq = mesh.quality(), dq = device_->quality();
+    bool lit = (mq & quality::light_on) && (dq & quality::light_on);
+    bool gouraud_shading = std::min(mq & quality::shade_mask, dq & quality::shade_mask) >= quality::shade_gouraud;
+    bool perspective = mesh.perspective();
+
+    for (const MeshBuilder::FaceRecord& f : mesh.faces()) {
+        ++stats.faces;
+        const MeshBuilder::Corner* fc = corners.data() + f.first_corner;
+        uint32_t n = f.corner_count;
+        uint32_t and_code = 0xFF, or_code = 0;
+        if (!in.inside) {
+            for (uint32_t k = 0; k < n; ++k) {
+                and_code &= outcodes_[fc[k].position];
+                or_code |= outcodes_[fc[k].position];
+            }
+            if (and_code) continue;
+        }
+        // Back faces: the front is the side from which the corners run clockwise.
+        const Vector& v0 = view_positions_[fc[0].position];
+        Vector normal;
+        if (n == 3) {
+            normal = cross(view_positions_[fc[1].position] - v0, view_positions_[fc[2].position] - v0);
+        } else {
+            for (uint32_t k = 0; k < n; ++k) {
+                Vector a = view_positions_[fc[k].position], b = view_positions_[fc[(k + 1) % n].position];
+                normal.x += (a.y - b.y) * (a.z + b.z);
+                normal.y += (a.z - b.z) * (a.x + b.x);
+                normal.z += (a.x - b.x) * (a.y + b.y);
+            }
+        }
+        if (!(dot(normal, v0) < 0)) continue;
+
+        const Texture::Texels* texels = f.texture >= 0 ? &textures[size_t(f.texture)]->texels() : nullptr;
+        float power = 0;
+        ColorValue specular{0, 0, 0, 1}, emissive{0, 0, 0, 1};
+        if (f.material >= 0) {
+            const Material& m = *materials[size_t(f.material)];
+            power = m.power(), specular = m.specular(), emissive = m.emissive();
+        }
+        bool split_specular = texels && lit && power > 0;
+
+        poly_.resize(n);
+        for (uint32_t k = 0; k < n; ++k) {
+            ClipVertex& c = poly_[k];
+            c.p = view_positions_[fc[k].position];
+            c.u = uvs[2 * fc[k].position];
+            c.v = uvs[2 * fc[k].position + 1];
+            c.fog = vertex_fog_ ? (fog_end_ > fog_start_ ? std::clamp((c.p.z - fog_start_) / (fog_end_ - fog_start_), 0.0f, 1.0f)
+                                                         : (c.p.z >= fog_end_ ? 1.0f : 0.0f))
+                                : 0.0f;
+        }
+        ColorValue face_color = color_value(f.color);
+        auto base_of = [&](uint32_t k) {
+            return vertex_colors.empty() ? face_color : color_value(vertex_colors[fc[k].position]);
+        };
+        if (!lit) {
+            for (uint32_t k = 0; k < n; ++k) {
+                ColorValue b = gouraud_shading || k == 0 ? base_of(k) : base_of(0);
+                ClipVertex& c = poly_[k];
+                c.r = b.r * 255, c.g = b.g * 255, c.b = b.b * 255;
+                c.sr = c.sg = c.sb = 0;
+            }
+        } else if (!gouraud_shading) {
+            ClipVertex lit_corner;
+            light_corner(v0, normalize(normal), base_of(0), power, specular, emissive, split_specular, lit_corner);
+            for (uint32_t k = 0; k < n; ++k) {
+                ClipVertex& c = poly_[k];
+                c.r = lit_corner.r, c.g = lit_corner.g, c.b = lit_corner.b;
+                c.sr = lit_corner.sr, c.sg = lit_corner.sg, c.sb = lit_corner.sb;
+            }
+        } else {
+            for (uint32_t k = 0; k < n; ++k) {
+                Vector nv = normalize(transform_direction(normals[fc[k].normal], nm));
+                light_corner(poly_[k].p, nv, base_of(k), power, specular, emissive, split_specular, poly_[k]);
+            }
+        }
+
+        RasterFace face;
+        face.texture = texels;
+        face.perspective = perspective;
+        face.specular = split_specular;
+        face.gouraud = false;
+        for (uint32_t k = 1; k < n && !face.gouraud; ++k) {
+            const ClipVertex &a = poly_[0], &b = poly_[k];
+            face.gouraud = a.r != b.r || a.g != b.g || a.b != b.b || a.sr != b.sr || a.sg != b.sg || a.sb != b.sb;
+        }
+        uint32_t alpha = color_alpha(f.color);
+        face.blend = blend_ && alpha < 255;
+        face.alpha = face.blend ? (alpha * 256 + 127) / 255 : 256;
+
+        int count = int(n);
+        if (or_code) count = clip(count, or_code);
+        if (count < 3) continue;
+        emit(face, count, face.blend && sort_blended_);
+    }
+}
+
+Result Renderer::render(Viewport& viewport, Frame* scene) {
+    stats = {};
+    device_ = viewport.device();
+    if (Result r = target_for(viewport, target_); r != ok) return r;
+    Frame* camera = viewport.camera();
+    if (!camera) return err::bad_object;
+
+    front_ = viewport.front();
+    back_ = viewport.back();
+    float w = float(viewport.width()), h = float(viewport.height());
+    scale_ = std::max(w, h) * 0.5f / viewport.field();
+    centre_x_ = float(viewport.x()) + w * 0.5f;
+    centre_y_ = float(viewport.y()) + h * 0.5f;
+    guard_w_ = w * 0.5f + guard_pixels;
+    guard_h_ = h * 0.5f + guard_pixels;
+    plane_normals_[0] = normalize({scale_, 0, guard_w_});
+    plane_normals_[1] = normalize({-scale_, 0, guard_w_});
+    plane_normals_[2] = normalize({0, -scale_, guard_h_});
+    plane_normals_[3] = normalize({0, scale_, guard_h_});
+    view_ = inverse(camera->world_transform());
+
+    mono_ = device_->color_model() == color_model::mono;
+    shades_ = device_->shades();
+    bool software = device_->software();
+    blend_ = !software && (device_->render_mode() & render_mode::blended_transparency);
+    sort_blended_ = device_->render_mode() & render_mode::sorted_transparency;
+
+    target_.front = front_;
+    target_.depth_scale = 65535.0f / std::max(back_ - front_, 1e-6f);
+    target_.fog = !software && scene->scene_fog_enabled();
+    vertex_fog_ = false;
+    if (target_.fog) {
+        Color fc = scene->scene_fog_color();
+        target_.fog_r = color_red(fc), target_.fog_g = color_green(fc), target_.fog_b = color_blue(fc);
+        if (device_->table_fog()) {
+            target_.table_fog = true;
+            target_.fog_start = device_->table_fog_start();
+            target_.fog_end = device_->table_fog_end();
+        } else {
+            vertex_fog_ = true;
+            fog_start_ = scene->scene_fog_start();
+            fog_end_ = scene->scene_fog_end();
+        }
+    }
+
+    ambient_ = {0, 0, 0, 1};
+    lights_.clear();
+    instances_.clear();
+    deferred_.clear();
+    deferred_vertices_.clear();
+    gather(scene, scene->parent() ? scene->parent()->world_transform() : Matrix{});
+
+    // Opaque work near to far, so that hidden pixels fail the depth test early.
+    std::sort(instances_.begin(), instances_.end(),
+              [](const Instance& a, const Instance& b) { return a.depth < b.depth; });
+    for (const Instance& in : instances_) draw_instance(in);
+
+    std::stable_sort(deferred_.begin(), deferred_.end(),
+                     [](const Deferred& a, const Deferred& b) { return a.depth > b.depth; });
+    for (const Deferred& d : deferred_)
+        draw_polygon(target_, d.face, deferred_vertices_.data() + d.first, int(d.count));
+    return ok;
+}
+
+}  // namespace scene::detail
