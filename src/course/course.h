@@ -1,6 +1,184 @@
-// Course construction and the per-frame view work.
+// Course construction: the block tables the course meshes load into, the
+// placed trees and slalom gates, the course builder, and the per-frame view
+// work.
+//
+// A course is built once, when the player starts its event, and stays loaded
+// until the program ends. The racers stand on and run into what these tables
+// hold: the ground and wall queries (dynamics/dynamics.h) read them every
+// frame and never change them.
 #pragma once
+#include <cstdint>
 
+#include "scene/scene.h"
+
+namespace scene {
+class MeshBuilder;
+class FaceArray;
+}  // namespace scene
+
+// --- block records -----------------------------------------------------------
+
+// A point of a course mesh, scene units (floats, as the meshes store them).
+struct Block_Vertex {
+    float x, y, z;
+};
+
+// One face of a block as the ground and wall queries see it. Copied from the
+// mesh when the block is loaded (the course never moves): the triangle of the
+// face's first three vertices, the normal of vertex 0 (the ground normal the
+// racers lean to) and the surface tag of the face's texture.
+struct Block_Face {
+    Block_Vertex vertex[3];  // vertices 0, 1, 2 in the face's own order
+    Block_Vertex normal;     // normal of vertex 0
+    uint32_t tag;            // surface tag (SURFACE_* below); 0 without a texture
+};
+
+// Surface tags the texture loader puts on course textures.
+constexpr uint32_t SURFACE_GATE_ENTRY = 11111;     // inside a slalom gate: gate passed
+constexpr uint32_t SURFACE_GATE_SIDE = 22222;      // beside a slalom gate: gate missed
+constexpr uint32_t SURFACE_SLOW = 51877;           // slow ground
+constexpr uint32_t SURFACE_STOPPING_WALL = 30269;  // stops the racer instead of deflecting it
+constexpr uint32_t SURFACE_FULL_HEIGHT = 100965;   // reaches to the sky until the final stretch
+
+// Flat x/z rectangle around a face's first three vertices.
+struct Face_Rect {
+    float min_x, max_x, min_z, max_z;
+};
+
+// An axis-aligned box, scene units.
+struct Block_Box {
+    float min_x, min_y, min_z, max_x, max_y, max_z;
+};
+
+// A block that keeps its faces for the queries. `Room` is the most faces one
+// block may hold: 1500 for the ground, wall, ramp and zone blocks, 10 for the
+// slalom gate blocks. Entries are filled once by the loaders and never move.
+template <int32_t Room>
+struct Face_Block_Of {
+    static constexpr int32_t room = Room;
+
+    scene::MeshBuilder* mesh;  // the loaded mesh; the visual the view attaches
+    Block_Box box;             // the mesh's bounding box
+    scene::FaceArray* faces;   // the mesh's faces, kept for the whole run
+    int32_t face_count;        // faces in the block, 0..Room
+    Face_Rect face_rects[Room];
+    int32_t in_scene;   // 1 while `mesh` hangs on Course_Frame; 0 after loading
+    int32_t query_set;  // 1 for the ramp (JUMPS) block, 0 for every other block
+    Block_Face face_data[Room];  // face i as the queries read it
+};
+using Face_Block = Face_Block_Of<1500>;
+using Small_Face_Block = Face_Block_Of<10>;
+
+// Scenery and water: drawn, culled, never queried.
+struct Visual_Block {
+    Block_Box box;
+    scene::MeshBuilder* mesh;
+    int32_t in_scene;  // 1 while attached; 0 after loading
+};
+
+// --- block tables (per course: filled by the builder, kept until the end) -----
+constexpr int32_t GROUND_BLOCK_CAPACITY = 55;
+constexpr int32_t COLLISION_BLOCK_CAPACITY = 46;
+constexpr int32_t JUMP_BLOCK_CAPACITY = 1;
+constexpr int32_t ZONE_BLOCK_CAPACITY = 2;
+constexpr int32_t GATE_BLOCK_CAPACITY = 40;
+constexpr int32_t SCENERY_BLOCK_CAPACITY = 80;
+constexpr int32_t WATER_BLOCK_CAPACITY = 40;
+
+extern Face_Block Ground_Blocks[GROUND_BLOCK_CAPACITY];        // snow the racers stand on
+extern int32_t Ground_Block_Count;                             // 0..55
+extern Face_Block Collision_Blocks[COLLISION_BLOCK_CAPACITY];  // walls
+extern int32_t Collision_Block_Count;                          // 0..46
+extern Face_Block Jump_Blocks[JUMP_BLOCK_CAPACITY];            // ramps, never drawn
+extern int32_t Jump_Block_Count;                               // 0..1
+extern Face_Block Zone_Blocks[ZONE_BLOCK_CAPACITY];            // invisible trigger zones
+extern int32_t Zone_Block_Count;                               // 0..2
+extern Small_Face_Block Gate_Blocks[GATE_BLOCK_CAPACITY];      // invisible slalom gate curtains
+extern int32_t Gate_Block_Count;                               // 0..40
+extern Visual_Block Scenery_Blocks[SCENERY_BLOCK_CAPACITY];    // gouraud and unlit scenery
+extern int32_t Scenery_Block_Count;                            // 0..80
+extern Visual_Block Water_Blocks[WATER_BLOCK_CAPACITY];        // water animation frames
+extern int32_t Water_Block_Count;                              // 0..40
+
+// A run of Water_Blocks played as an animation.
+struct Water_Run {
+    double first;    // index of the run's first water frame
+    double last;     // index one past its last frame
+    double current;  // animation position, a fractional index
+};
+constexpr int32_t WATER_RUN_CAPACITY = 3;
+extern Water_Run Water_Animation[WATER_RUN_CAPACITY];  // only entry 0 is used (stunt_1)
+extern int32_t Water_Animation_Count;                  // 0..3
+
+extern scene::MeshBuilder* Sky_Mesh;  // the sky dome, or null
+extern scene::Frame* Sky_Frame;       // carries the sky dome; follows the racer
+
+// Copies face `index` of a block into the block record: its triangle, the
+// vertex-0 normal, its tag and its x/z rectangle. The loaders use it; tests
+// build small blocks with it.
+template <int32_t Room>
+void Set_Block_Face(Face_Block_Of<Room>& block, int32_t index, const Block_Vertex (&vertex)[3],
+                    Block_Vertex normal, uint32_t tag) {
+    Block_Face& face = block.face_data[index];
+    Face_Rect& rect = block.face_rects[index];
+    rect = {vertex[0].x, vertex[0].x, vertex[0].z, vertex[0].z};
+    for (int i = 0; i < 3; ++i) {
+        face.vertex[i] = vertex[i];
+        if (vertex[i].x < rect.min_x) rect.min_x = vertex[i].x;
+        if (vertex[i].x > rect.max_x) rect.max_x = vertex[i].x;
+        if (vertex[i].z < rect.min_z) rect.min_z = vertex[i].z;
+        if (vertex[i].z > rect.max_z) rect.max_z = vertex[i].z;
+    }
+    face.normal = normal;
+    face.tag = tag;
+}
+
+// --- trees and gates -----------------------------------------------------------
+
+// One placed tree or slalom gate.
+struct Sprite {
+    scene::Frame* frame;        // its own frame (trees under Course_Frame, gates under the root)
+    scene::MeshBuilder* visual; // the shared model of its size class or gate kind
+    Block_Box box;              // bounding box: model width around x and z, ground to model height
+    double x, y, z;             // position: x and z from the file, y the ground height there
+    int32_t in_scene;           // 1 while the visual hangs on the frame
+};
+
+constexpr int32_t TREE_CAPACITY = 600;  // the entry that fills the last place fails the course
+constexpr int32_t GATE_CAPACITY = 200;
+extern Sprite Tree_Table[TREE_CAPACITY];
+extern int32_t Tree_Count;  // 0..599 once built
+extern Sprite Gate_Table[GATE_CAPACITY];
+extern int32_t Gate_Count;  // 0..199 once built
+
+// Nine tree models: model k (1..9) serves the size value 110 - 10k (100 .. 20).
+struct Tree_Model_Set {
+    const char* model[9];
+    double width[9];   // scene units, the box's side
+    double height[9];  // scene units
+};
+
+// Left gate (kind 1) and right gate (any other kind).
+struct Gate_Model_Set {
+    const char* model[2];
+    double width[2];
+    double height[2];
+};
+
+// Size value of a tree entry -> index 0..8 of its model (any other value: 8).
+int32_t Tree_Model_Index(int32_t size);
+
+// Places the trees of a placement file (entries "x y z size", whitespace
+// separated) on the ground of Ground_Blocks, from Tree_Table[count] on.
+// Returns 1 when the whole file was placed, 0 on failure.
+int PLACE_TREES(const char* name, Tree_Model_Set set, int32_t& count);
+// Places the gates of a placement file (entries "x y z kind angle").
+int PLACE_GATES(const char* name, Gate_Model_Set set, int32_t& count);
+
+// Start values of every table above (program start, tests): all empty.
+void Reset_Course_Tables();
+
+// --- per-frame view work ---------------------------------------------------------
 // View culling, run every race frame after the render: 1 go on, 0 end.
 int UPDATE_VIEW();
 int FACE_TREES();
