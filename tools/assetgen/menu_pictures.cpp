@@ -144,7 +144,7 @@ Image main_picture() {
     sub.color = rgb(200, 225, 255);
     sub.align = Align::center;
     sub.shadow = 1.5f;
-    draw_text(img, "W I N T E R   S T U N T   C H A M P I O N S H I P", 320, 186, sub);
+    draw_text(img, "W I N T E R   S T U N T   C H A M P I O N S H I P", 320, 184, sub);
     // the button band
     // The button band is a plain vertical gradient: the button sprites, which
     // carry their own copy of the band behind them, then pack into long runs.

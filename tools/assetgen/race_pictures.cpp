@@ -258,15 +258,16 @@ Image border(const EventLook& e, const BorderGeometry& g, bool speed_event) {
     Image img(g.w, g.h);
     SkyLook look = e.look();
     Color accent = look.sky.back().c;
-    // brushed metal frame
-    for (int y = 0; y < g.h; ++y)
-        for (int x = 0; x < g.w; ++x) {
-            double n = value_noise(x / 40.0, y * 3.0, e.seed, 0);
-            float v = static_cast<float>(0.82 + 0.1 * n);
-            img.at(x, y) = scale(mix(rgb(34, 46, 78), rgb(58, 76, 120), float(y % 97) / 97.0f * 0.0f + 0.5f), v);
-        }
+    // brushed metal panels above and below the 3D band
     vertical_gradient(img, 0, g.band0 - 1, {{0, rgb(52, 70, 116)}, {1, rgb(18, 26, 50)}});
     vertical_gradient(img, g.band1 + 1, g.h - 1, {{0, rgb(18, 26, 50)}, {1, rgb(52, 70, 116)}});
+    for (int y = 0; y < g.h; ++y) {
+        if (y >= g.band0 && y <= g.band1) continue;
+        for (int x = 0; x < g.w; ++x) {
+            double n = value_noise(x / 90.0, y * 1.7, e.seed, 0);
+            img.at(x, y) = scale(img.at(x, y), static_cast<float>(0.93 + 0.12 * n));
+        }
+    }
     // the 3D band (covered by the view every frame)
     fill_rect(img, 0, float(g.band0), float(g.w), float(g.band1 + 1), {0, 0, 0});
     draw_line(img, 0, g.band0 - 1.5f, float(g.w), g.band0 - 1.5f, 2, mix(accent, {1, 1, 1}, 0.5f));
@@ -283,7 +284,7 @@ Image border(const EventLook& e, const BorderGeometry& g, bool speed_event) {
     label.color = rgb(170, 200, 240);
     label.align = Align::right;
     auto labelled = [&](const char* text, int x, int row) {
-        well(x - 4 * s, std::min(g.w - 4.0f, x + 88 * s), row);
+        well(x - 4 * s, std::min(g.w - 4.0f, x + 78 * s), row);
         draw_text(img, text, x - 8 * s, row + 15.0f * g.text / 15, label);
     };
     labelled("TIME", g.left_x, g.strip0);
@@ -295,7 +296,7 @@ Image border(const EventLook& e, const BorderGeometry& g, bool speed_event) {
         labelled("SPEED", g.right_x, g.strip1);
     }
     // event name in the middle of the top panel, logo in the bottom panel
-    TextStyle name = big(20 * s, rgb(255, 236, 170));
+    TextStyle name = big(17 * s, rgb(255, 236, 170));
     draw_text(img, e.name, g.w / 2.0f, g.strip0 + 17.0f * s, name);
     TextStyle logo = big(24 * s, rgb(200, 230, 255));
     draw_text(img, "KELVARA", g.w / 2.0f, (g.band1 + g.h) / 2.0f + 10 * s, logo);

@@ -317,8 +317,7 @@ Rig sled_rig(const Scheme& s) {
                           {0, 0.7f, -0.7f}, k.trim);
         }
     }
-    Body b = add_person(rig, body, {0, 2.5f, 1.6f}, s, false);
-    (void)b;
+    add_person(rig, body, {0, 2.5f, 1.6f}, s, false);
     return rig;
 }
 
