@@ -393,11 +393,20 @@ Pose racer_pose(RacerKind kind, const Rig& rig, double time) {
     }
 }
 
-Model racer_model(RacerKind kind, int scheme) {
+Rig racer_model_rig(RacerKind kind, int scheme) {
     Rig rig = racer_rig(kind, scheme);
     // the model's frame stands 1.04 above a skier's feet and 0.1 above board and sled
     float foot = kind == RacerKind::skier ? -1.04f : -0.1f;
-    rig.joints[0].offset = {0, foot + (kind == RacerKind::skier ? 0.12f : 0.1f), 0};
+    rig.joints[0].offset = {0, 0, 0};
+    Mesh upright = posed_mesh(rig, racer_pose(kind, rig, 120));
+    float lowest = 1e9f;
+    for (const Vec3& v : upright.vertices) lowest = std::min(lowest, v.y);
+    rig.joints[0].offset = {0, foot - lowest, 0};
+    return rig;
+}
+
+Model racer_model(RacerKind kind, int scheme) {
+    Rig rig = racer_model_rig(kind, scheme);
     static const char* names[3] = {"SkierPoses", "BoarderPoses", "SledPoses"};
     return rig_model(rig, names[static_cast<int>(kind)], key_times(kind),
                      [&](int t) { return racer_pose(kind, rig, t); }, racer_pose(kind, rig, 120));

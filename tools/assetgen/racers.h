@@ -17,6 +17,9 @@ namespace assetgen {
 enum class RacerKind { skier = 0, board = 1, sled = 2 };
 
 Rig racer_rig(RacerKind kind, int scheme);  // scheme 0..3
+// The rig as the model file holds it: its root placed so the feet (or the
+// board and the sled's runners) stand at the model's foot level.
+Rig racer_model_rig(RacerKind kind, int scheme);
 Pose racer_pose(RacerKind kind, const Rig& rig, double time);
 Model racer_model(RacerKind kind, int scheme);
 
