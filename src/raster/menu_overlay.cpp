@@ -135,8 +135,8 @@ void Follow_Options(int32_t item, const Options_Record& options) {
     const uint16_t y = item >= 1 && item <= OPTION_ROWS ? BAR_Y[item - 1] : BAR_Y[0];
     Options.bar_path[0] = {BAR_X, y};
     for (int row = 0; row < OPTION_ROWS; ++row) {
-        const Value_Row& spec = VALUE_ROWS[row];
-        Options.value_frames[row][0].image = Value_Image(spec, options.*spec.field);
+        const Value_Row& value_row = VALUE_ROWS[row];
+        Options.value_frames[row][0].image = Value_Image(value_row, options.*value_row.field);
     }
 }
 
