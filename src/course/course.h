@@ -11,10 +11,6 @@
 
 #include "scene/scene.h"
 
-namespace scene {
-class MeshBuilder;
-class FaceArray;
-}  // namespace scene
 
 // --- block records -----------------------------------------------------------
 
@@ -113,6 +109,20 @@ extern int32_t Water_Animation_Count;                  // 0..3
 extern scene::MeshBuilder* Sky_Mesh;  // the sky dome, or null
 extern scene::Frame* Sky_Frame;       // carries the sky dome; follows the racer
 
+// --- block loaders: one course file (named as "stunt_1\\t9sa2m01.X") into
+// the next entry of its table. Each returns 1, or 0 after reporting (nothing
+// is added); a table that is full refuses the file the same way.
+int LOAD_GROUND(const char* name);      // Ground_Blocks, faces kept, query_set 0
+int LOAD_COLLISION(const char* name);   // Collision_Blocks, faces kept
+int LOAD_JUMPS(const char* name);       // Jump_Blocks, faces kept, query_set 1, no textures
+int LOAD_ZONE(const char* name);        // Zone_Blocks, faces kept, no textures
+int LOAD_GATE_BLOCK(const char* name);  // Gate_Blocks, at most 10 faces
+int LOAD_GOURAUD(const char* name);     // Scenery_Blocks, gouraud-shaded
+int LOAD_UNLIT(const char* name);       // Scenery_Blocks, unlit on the software device
+int LOAD_WATER(const char* name);       // Water_Blocks, half transparent
+// The sky dome into Sky_Mesh on a new Sky_Frame under the scene root.
+int LOAD_SKY(const char* name);
+
 // Copies face `index` of a block into the block record: its triangle, the
 // vertex-0 normal, its tag and its x/z rectangle. The loaders use it; tests
 // build small blocks with it.
@@ -174,6 +184,41 @@ int32_t Tree_Model_Index(int32_t size);
 int PLACE_TREES(const char* name, Tree_Model_Set set, int32_t& count);
 // Places the gates of a placement file (entries "x y z kind angle").
 int PLACE_GATES(const char* name, Gate_Model_Set set, int32_t& count);
+
+// --- the course builder ---------------------------------------------------------
+// The five course folders.
+enum class Course_Id : int32_t { stunt_1, stunt_2, slalom_1, tunnel_1, speed_1 };
+
+// The course an event item of the menu builds (1 stunt_1, 2 tunnel_1,
+// 3 speed_1, 4 slalom_1, 5 and 6 stunt_2); false for other items.
+bool Course_Of_Event_Item(int32_t item, Course_Id& course);
+
+// Builds a course: camera and player at the start, lights, every mesh file of
+// the course's catalogue into the block tables, trees, gates, sky, banners,
+// the computer racers on their paths. Returns 1 when the course is complete,
+// 0 after reporting a failure (what was loaded stays). Reads Racer_Kind,
+// Dark_Course, Sky_Model_Active and the options; uses Scene_Root_Frame,
+// Camera_Frame and the scene root of the texture loaders.
+int BUILD_COURSE(Course_Id course);
+
+// Frames and visuals the builder makes (per course; null until built).
+extern scene::Frame* Course_Frame;      // ground, walls, scenery and the first banner
+extern scene::Frame* Water_Frame;       // stunt_1's water animation frames
+extern scene::Frame* Spin_Frame;        // stunt_2's spinning tunnel
+extern scene::Frame* Racer_Root_Frame;  // the computer racers' frames
+constexpr int32_t BANNER_STR = 0, BANNER_RDY = 1, BANNER_SET = 2, BANNER_GO = 3;
+extern scene::MeshBuilder* Banner_Meshes[4];  // start banners STR, RDY, SET, GO
+
+// The lights' frames (the menu's start-up makes them; the builder makes them
+// under the scene root when they are missing) and the course's two lights.
+extern scene::Frame* Ambient_Light_Frame;
+extern scene::Frame* Light_Frame;      // the directional light by day, the point light in the dark
+extern scene::Light* Ambient_Light;    // the course's ambient light, or null
+extern scene::Light* Course_Light;     // the directional or point light, or null
+
+// Gives back everything the last build made and empties the tables and
+// frames above (tests, benchmarks, program end).
+void Release_Course();
 
 // Start values of every table above (program start, tests): all empty.
 void Reset_Course_Tables();
