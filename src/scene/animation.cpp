@@ -92,12 +92,18 @@ Result AnimationSet::load(const char* file, LoadTextureCallback callback, void* 
         detail::set_errorf("animation file '%s' could not be read", path.c_str());
         return r;
     }
-    return load_text(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-                     path.c_str(), callback, arg, parent);
+    return load_content(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                        path.c_str(), callback, arg, parent);
 }
 
 Result AnimationSet::load_text(std::string_view text, const char* name, LoadTextureCallback callback,
                                void* arg, Frame* parent) {
+    if (Result r = check_fault("animation_set.load"); r != ok) return r;
+    return load_content(text, name, callback, arg, parent);
+}
+
+Result AnimationSet::load_content(std::string_view text, const char* name, LoadTextureCallback callback,
+                                  void* arg, Frame* parent) {
     if (!parent) return err::bad_object;
     std::string file_name = name ? name : "(animation)";
     xfile::File file;

@@ -39,6 +39,8 @@ public:
 
 private:
     AnimationSet() = default;
+    Result load_content(std::string_view text, const char* name, LoadTextureCallback callback, void* arg,
+                        Frame* parent);
     struct Track {
         Ref<Frame> frame;
         xfile::Animation animation;

@@ -150,6 +150,7 @@ private:
     friend class Face;
     friend struct detail::MeshAppender;
     MeshBuilder() = default;
+    Result load_content(std::string_view text, const char* name, LoadTextureCallback callback, void* arg);
     void clear_content();
     void changed() { sphere_dirty_ = true; }
 

@@ -202,12 +202,18 @@ Result MeshBuilder::load(const char* file, LoadTextureCallback callback, void* a
         detail::set_errorf("mesh file '%s' could not be read", path.c_str());
         return r;
     }
-    return load_text(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-                     path.c_str(), callback, arg);
+    return load_content(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                        path.c_str(), callback, arg);
 }
 
 Result MeshBuilder::load_text(std::string_view text, const char* name, LoadTextureCallback callback,
                               void* arg) {
+    if (Result r = check_fault("mesh_builder.load"); r != ok) return r;
+    return load_content(text, name, callback, arg);
+}
+
+Result MeshBuilder::load_content(std::string_view text, const char* name, LoadTextureCallback callback,
+                                 void* arg) {
     std::string file_name = name ? name : "(mesh)";
     xfile::File file;
     if (Result r = xfile::parse(text, file_name, file); r != ok) return r;

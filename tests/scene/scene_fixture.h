@@ -38,7 +38,7 @@ inline uint32_t blue_of(uint16_t p) { return (p & 31) << 3; }
 // A root, a scene root frame, a camera at the origin looking along +z and a
 // viewport over the whole of a small target. Released in reverse order.
 class SceneFixture : public ::testing::Test {
-protected:
+public:  // table-driven tests reach the objects from outside
     static constexpr int32_t W = 64, H = 48;
     MemoryTarget memory{W, H};
     scene::Root* root = nullptr;

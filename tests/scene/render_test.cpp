@@ -1,0 +1,294 @@
+// The rasterizer through the viewport: small scenes rendered into memory and
+// read back pixel by pixel. The camera sits at the origin looking along +z;
+// the 64x48 viewport's field of 0.5 makes one unit at distance 1 span 64
+// pixels, so the view's centre is pixel (32, 24).
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "scene/image_file.h"
+#include "scene_fixture.h"
+
+namespace {
+
+using scene_test::blue_of;
+using scene_test::green_of;
+using scene_test::red_of;
+using scene_test::rgb565;
+
+class RenderTest : public scene_test::SceneFixture {
+protected:
+    scene::Light* light(scene::LightType type, float r, float g, float b, scene::Frame* where) {
+        scene::Light* l = nullptr;
+        EXPECT_EQ(root->create_light_rgb(type, r, g, b, l), scene::ok);
+        EXPECT_EQ(where->add_light(l), scene::ok);
+        l->release();
+        return l;
+    }
+    scene::Texture* texture(int w, int h, std::vector<uint32_t> px) {
+        scene::Texture* t = nullptr;
+        EXPECT_EQ(root->create_texture(scene::Image{w, h, std::move(px)}, t), scene::ok);
+        return t;
+    }
+};
+
+TEST_F(RenderTest, ClearFillsTheViewportWithTheSceneBackground) {
+    ASSERT_EQ(world->set_scene_background(0x00FF8000), scene::ok);
+    memory.depth.assign(memory.depth.size(), 0);
+    ASSERT_EQ(viewport->clear(), scene::ok);
+    EXPECT_EQ(memory.at(0, 0), rgb565(255, 128, 0));
+    EXPECT_EQ(memory.at(63, 47), rgb565(255, 128, 0));
+    EXPECT_EQ(memory.depth_at(10, 10), 0xFFFF);
+}
+
+TEST_F(RenderTest, DepthOnlyClearKeepsThePicture) {
+    memory.pixels.assign(memory.pixels.size(), 0x1234);
+    memory.depth.assign(memory.depth.size(), 7);
+    ASSERT_EQ(viewport->clear_depth(0, 0, 640, 480), scene::ok);  // the game asks for the whole screen
+    EXPECT_EQ(memory.at(5, 5), 0x1234);
+    EXPECT_EQ(memory.depth_at(5, 5), 0xFFFF);
+    EXPECT_EQ(memory.depth_at(63, 47), 0xFFFF);
+}
+
+TEST_F(RenderTest, UnlitFaceShowsItsColourOnlyWhereItLies) {
+    hang(square(10, 1, 0xFFFF0000));  // +-1 at depth 10: +-6.4 pixels
+    render();
+    EXPECT_EQ(memory.at(32, 24), rgb565(255, 0, 0));
+    EXPECT_EQ(memory.at(26, 18), rgb565(255, 0, 0));
+    EXPECT_EQ(memory.at(24, 24), 0);
+    EXPECT_EQ(memory.at(32, 32), 0);
+    EXPECT_LT(memory.depth_at(32, 24), 0xFFFF);
+    EXPECT_EQ(viewport->stats().faces_drawn, 1u);
+}
+
+TEST_F(RenderTest, LitFaceTakesAmbientAndDirectionalLight) {
+    scene::MeshBuilder* m = square(10, 1, 0xFFFFFFFF);
+    ASSERT_EQ(m->set_quality(scene::quality::gouraud), scene::ok);
+    hang(m);
+    light(scene::LightType::ambient, 0.25f, 0.25f, 0.25f, world);
+    // A directional light shines along its frame's +z, straight onto the face.
+    light(scene::LightType::directional, 0.5f, 0.25f, 0.0f, camera);
+    render();
+    uint16_t p = memory.at(32, 24);
+    EXPECT_NEAR(red_of(p), 191, 8);   // 0.25 + 0.5
+    EXPECT_NEAR(green_of(p), 128, 4);  // 0.25 + 0.25
+    EXPECT_NEAR(blue_of(p), 64, 8);   // 0.25
+
+    // Turned away, the directional light adds nothing.
+    ASSERT_EQ(camera->set_orientation(world, 0, 0, 1, 0, 1, 0), scene::ok);
+    scene::Frame* away = nullptr;
+    ASSERT_EQ(root->create_frame(world, away), scene::ok);
+    ASSERT_EQ(away->set_orientation(world, 0, 0, -1, 0, 1, 0), scene::ok);
+    ASSERT_EQ(camera->delete_light(camera->lights()[0].get()), scene::ok);
+    light(scene::LightType::directional, 1, 1, 1, away);
+    away->release();
+    render();
+    EXPECT_NEAR(red_of(memory.at(32, 24)), 64, 8);
+}
+
+TEST_F(RenderTest, PointLightStopsAtItsRange) {
+    scene::MeshBuilder* m = square(10, 1, 0xFFFFFFFF);
+    ASSERT_EQ(m->set_quality(scene::quality::gouraud), scene::ok);
+    hang(m);
+    scene::Light* bulb = light(scene::LightType::point, 1, 1, 1, camera);  // at the eye, 10 away
+    render();
+    EXPECT_GT(red_of(memory.at(32, 24)), 240u);
+    ASSERT_EQ(bulb->set_range(5), scene::ok);
+    render();
+    EXPECT_EQ(memory.at(32, 24), 0);
+}
+
+TEST_F(RenderTest, NearerFacesHideFartherOnesWhateverTheOrder) {
+    for (bool near_first : {false, true}) {
+        world->release();
+        camera->release();
+        viewport->release();
+        ASSERT_EQ(root->create_frame(nullptr, world), scene::ok);
+        ASSERT_EQ(root->create_frame(world, camera), scene::ok);
+        ASSERT_EQ(root->create_viewport(device, camera, 0, 0, W, H, viewport), scene::ok);
+        ASSERT_EQ(viewport->set_back(1000), scene::ok);
+        if (near_first) hang(square(5, 0.5f, 0xFF00FF00));
+        hang(square(10, 2, 0xFFFF0000));
+        if (!near_first) hang(square(5, 0.5f, 0xFF00FF00));
+        render();
+        EXPECT_EQ(memory.at(32, 24), rgb565(0, 255, 0)) << near_first;
+        EXPECT_EQ(memory.at(32, 12), rgb565(255, 0, 0)) << near_first;
+    }
+}
+
+TEST_F(RenderTest, BackFacesAreNotDrawn) {
+    hang(polygon({{-1, -1, 10}, {1, -1, 10}, {1, 1, 10}, {-1, 1, 10}}, 0xFFFF0000));  // anticlockwise
+    render();
+    EXPECT_EQ(memory.at(32, 24), 0);
+    EXPECT_EQ(viewport->stats().faces_drawn, 0u);
+}
+
+TEST_F(RenderTest, FacesCrossingTheNearPlaneAreCutThere) {
+    // A floor from behind the eye to depth 20, one unit below it.
+    hang(polygon({{-4, -1, -5}, {-4, -1, 20}, {4, -1, 20}, {4, -1, -5}}, 0xFF0000FF));
+    render();
+    EXPECT_EQ(memory.at(32, 47), rgb565(0, 0, 255));  // the floor runs to the bottom edge
+    EXPECT_EQ(memory.at(32, 20), 0);                    // nothing above the horizon
+    // Wholly behind the eye: nothing, and nothing past the back plane either.
+    hang(square(-5, 3, 0xFFFFFFFF));
+    hang(square(2000, 500, 0xFFFFFFFF));
+    memory.pixels.assign(memory.pixels.size(), 0);
+    render();
+    EXPECT_EQ(memory.at(32, 20), 0);
+    EXPECT_EQ(viewport->stats().visuals_culled, 2u);
+}
+
+TEST_F(RenderTest, NothingIsDrawnOutsideTheViewportRectangle) {
+    viewport->release();
+    ASSERT_EQ(root->create_viewport(device, camera, 8, 6, 32, 24, viewport), scene::ok);
+    ASSERT_EQ(viewport->set_back(1000), scene::ok);
+    memory.pixels.assign(memory.pixels.size(), 0x5555);
+    hang(square(2, 50, 0xFFFFFFFF));  // far larger than the view
+    ASSERT_EQ(viewport->clear_depth(0, 0, W, H), scene::ok);
+    ASSERT_EQ(viewport->render(world), scene::ok);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            bool inside = x >= 8 && x < 40 && y >= 6 && y < 30;
+            ASSERT_EQ(memory.at(x, y), inside ? 0xFFFF : 0x5555) << x << "," << y;
+        }
+    EXPECT_EQ(root->create_viewport(device, camera, 40, 0, 32, 24, viewport), scene::err::bad_value);
+}
+
+TEST_F(RenderTest, DecalTransparentTexelsLeaveWhatIsBehind) {
+    scene::Texture* t = texture(2, 2, {0x212100, 0x00FF00, 0x00FF00, 0x00FF00});
+    ASSERT_EQ(t->set_decal_transparency(true), scene::ok);
+    ASSERT_EQ(t->set_decal_transparent_color(scene::create_color_rgb(0.12941177f, 0.12941177f, 0)), scene::ok);
+    scene::MeshBuilder* m = nullptr;
+    ASSERT_EQ(root->create_mesh_builder(m), scene::ok);
+    uint32_t a = m->add_vertex({-1, 1, 10}, 0, 0), b = m->add_vertex({1, 1, 10}, 1, 0);
+    uint32_t c = m->add_vertex({1, -1, 10}, 1, 1), d = m->add_vertex({-1, -1, 10}, 0, 1);
+    ASSERT_EQ(m->add_face({a, b, c, d}), scene::ok);
+    ASSERT_EQ(m->set_texture(t), scene::ok);
+    ASSERT_EQ(m->set_quality(scene::quality::unlit_flat), scene::ok);
+    t->release();
+    hang(m);
+    hang(square(20, 5, 0xFFFF0000));
+    render();
+    EXPECT_EQ(memory.at(29, 21), rgb565(255, 0, 0));  // top left texel: the red behind
+    EXPECT_EQ(memory.at(35, 21), rgb565(0, 255, 0));
+    EXPECT_EQ(memory.at(29, 27), rgb565(0, 255, 0));
+}
+
+TEST_F(RenderTest, PerspectiveCorrectTexturesFollowDepth) {
+    // A floor half a unit down from depth 2 to 20; the texture's top row (red)
+    // lies on its far half, the bottom row (green) on its near half. Row 29
+    // sees the floor at depth 5.8: well inside the near half, yet above the
+    // middle of the floor on screen, where a flat mapping puts the change.
+    for (bool perspective : {true, false}) {
+        scene::MeshBuilder* m = nullptr;
+        ASSERT_EQ(root->create_mesh_builder(m), scene::ok);
+        uint32_t a = m->add_vertex({-1, -0.5f, 20}, 0, 0), b = m->add_vertex({1, -0.5f, 20}, 1, 0);
+        uint32_t c = m->add_vertex({1, -0.5f, 2}, 1, 1), d = m->add_vertex({-1, -0.5f, 2}, 0, 1);
+        ASSERT_EQ(m->add_face({a, b, c, d}), scene::ok);
+        scene::Texture* t = texture(1, 2, {0xFF0000, 0x00FF00});
+        ASSERT_EQ(m->set_texture(t), scene::ok);
+        t->release();
+        ASSERT_EQ(m->set_quality(scene::quality::unlit_flat), scene::ok);
+        ASSERT_EQ(m->set_perspective(perspective), scene::ok);
+        scene::Frame* f = hang(m);
+        render();
+        EXPECT_EQ(memory.at(32, 29), perspective ? rgb565(0, 255, 0) : rgb565(255, 0, 0)) << perspective;
+        ASSERT_EQ(world->delete_child(f), scene::ok);
+    }
+}
+
+TEST_F(RenderTest, FogTakesTheFogColourAtTheFarEnd) {
+    hang(square(50, 10, 0xFFFFFFFF));
+    hang(square(5, 0.2f, 0xFFFFFFFF));
+    ASSERT_EQ(world->set_scene_fog_enable(true), scene::ok);
+    ASSERT_EQ(world->set_scene_fog_color(0x000000FF), scene::ok);
+    struct Case {
+        const char* what;
+        bool table;
+    } cases[] = {{"vertex fog", false}, {"table fog", true}};
+    for (const Case& c : cases) {
+        if (c.table) {
+            ASSERT_EQ(world->set_scene_fog_params(10000, 10001, 0), scene::ok);  // as the game sets it
+            ASSERT_EQ(device->set_table_fog(0, 40), scene::ok);
+        } else {
+            ASSERT_EQ(world->set_scene_fog_params(0, 40, 1), scene::ok);
+        }
+        render();
+        EXPECT_EQ(memory.at(22, 14), rgb565(0, 0, 255)) << c.what;  // the far square, past the end
+        uint16_t near = memory.at(32, 24);                           // the near one, an eighth fogged
+        EXPECT_NEAR(red_of(near), 223, 12) << c.what;
+        EXPECT_EQ(blue_of(near), 248u) << c.what;
+    }
+}
+
+TEST_F(RenderTest, BlendedFacesMixWithWhatIsBehindAndComeAfterTheOpaqueOnes) {
+    ASSERT_EQ(device->set_render_mode(scene::render_mode::blended_transparency | scene::render_mode::sorted_transparency),
+              scene::ok);
+    hang(square(5, 1, scene::create_color_rgba(1, 1, 1, 0.5f)));  // in front, hung first
+    hang(square(10, 1, 0xFFFF0000));
+    render();
+    uint16_t p = memory.at(32, 24);
+    EXPECT_NEAR(red_of(p), 255, 8);
+    EXPECT_NEAR(green_of(p), 128, 8);
+    EXPECT_EQ(viewport->stats().transparent_faces, 1u);
+
+    ASSERT_EQ(device->set_render_mode(0), scene::ok);  // no blending: drawn solid
+    render();
+    EXPECT_EQ(memory.at(32, 24), rgb565(255, 255, 255));
+}
+
+class SoftwareRenderTest : public RenderTest {
+protected:
+    void SetUp() override { make(scene::software_device_id); }
+};
+
+TEST_F(SoftwareRenderTest, MonoModelLightsByIntensityWithoutFogOrBlending) {
+    EXPECT_EQ(device->color_model(), scene::color_model::mono);
+    scene::MeshBuilder* m = square(10, 1, 0xFFFFFFFF);
+    ASSERT_EQ(m->set_quality(scene::quality::gouraud), scene::ok);
+    hang(m);
+    light(scene::LightType::directional, 0.9f, 0, 0, camera);
+    ASSERT_EQ(world->set_scene_fog_enable(true), scene::ok);
+    ASSERT_EQ(world->set_scene_fog_params(0, 1, 1), scene::ok);
+    ASSERT_EQ(device->set_render_mode(scene::render_mode::blended_transparency), scene::ok);
+    hang(square(5, 0.2f, scene::create_color_rgba(0, 1, 0, 0.5f)));
+    render();
+    uint16_t p = memory.at(32, 20);
+    EXPECT_EQ(red_of(p), blue_of(p));  // a red light gives grey: a third of its strength
+    EXPECT_NEAR(red_of(p), 74, 8);
+    EXPECT_EQ(memory.at(32, 24), rgb565(0, 255, 0));  // no blending on this device
+}
+
+TEST_F(RenderTest, ATargetWithoutPixelsFailsTheRender) {
+    scene::Device* broken = nullptr;
+    bool gone = false;
+    ASSERT_EQ(root->create_device(0, [&] { return gone ? scene::RenderTarget{} : memory.target(); }, broken),
+              scene::ok);
+    scene::Viewport* v = nullptr;
+    ASSERT_EQ(root->create_viewport(broken, camera, 0, 0, W, H, v), scene::ok);
+    gone = true;
+    EXPECT_EQ(v->render(world), scene::err::bad_device);
+    EXPECT_EQ(v->clear(), scene::err::bad_device);
+    v->release();
+    broken->release();
+    EXPECT_EQ(root->create_device(0, [] { return scene::RenderTarget{}; }, broken), scene::err::bad_device);
+    EXPECT_EQ(root->create_device(7, [&] { return memory.target(); }, broken), scene::err::bad_value);
+}
+
+TEST(SceneDevices, ListHardwareAndSoftwareUnlessHidden) {
+    auto all = scene::enumerate_devices(false);
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_STREQ(all[0].name, "hardware");
+    EXPECT_EQ(all[0].hardware.color_model, scene::color_model::rgb);
+    EXPECT_TRUE(all[0].hardware.depth_bit_depths & scene::bit_depth::b16);
+    EXPECT_TRUE(all[0].hardware.raster_caps & scene::raster_caps::fog_table);
+    EXPECT_TRUE(all[0].hardware.shade_caps & scene::shade_caps::alpha_gouraud_blend);
+    EXPECT_EQ(all[0].software.color_model, 0u);
+    EXPECT_EQ(all[1].software.color_model, scene::color_model::mono);
+    EXPECT_EQ(all[1].software.raster_caps, 0u);
+    auto soft = scene::enumerate_devices(true);
+    ASSERT_EQ(soft.size(), 1u);
+    EXPECT_EQ(soft[0].id, scene::software_device_id);
+}
+
+}  // namespace
