@@ -79,8 +79,9 @@ TEST(SceneReader, ReadsEveryKindOfGeneratedModelAsWritten) {
             ASSERT_EQ(got.materials.size(), want.materials.size()) << c.what;
             for (size_t m = 0; m < want.materials.size(); ++m)
                 EXPECT_EQ(got.materials[m].texture, want.materials[m].texture) << c.what;
-            if (!want.uvs.empty() && !want.materials.empty() && !want.materials[0].texture.empty())
+            if (!want.uvs.empty() && !want.materials.empty() && !want.materials[0].texture.empty()) {
                 EXPECT_EQ(got.uvs.size(), 2 * want.vertices.size()) << c.what;
+            }
         }
         if (c.model.animation_set.empty()) {
             EXPECT_TRUE(file.animation_sets.empty()) << c.what;

@@ -1,4 +1,19 @@
 // The parts of the data folder, one function per kind of asset.
+//
+// Where things are in tools/assetgen:
+//   formats.h + *_writer.cpp   one encoder per file format the game reads
+//   model.h, xfile_writer.cpp  meshes, frames and animation sets as text .X
+//   rig.h, racers.h, props.h   racer animation sets; arrow, banners, trees, gates, skies, tube
+//   image.h, draw.h, font.h    pictures in memory, anti-aliased painting, TrueType text
+//   landscape.h, pictures.h    painted skies and mountains; shared menu painters
+//   menu_pictures.cpp          8-bit menu pages and sprite banks, event and racer pages
+//   race_pictures.cpp          loading pictures, borders, panoramas, after-race screens
+//   models_out.cpp             model files and the racer page pictures (render.h)
+//   textures.cpp, sounds.cpp   every texture; the nineteen sounds
+//   catalogue.h, route.h       course folders, their file lists and routes
+//   courses.cpp                course stand-ins (strips, walls, scenery, paths, trees, gates)
+//   check.cpp, xfile_scan.h    the folder check
+//   preview.py                 turns generated pictures and sprite banks into PNG for a look
 #pragma once
 #include <filesystem>
 
