@@ -58,6 +58,38 @@ struct Player_Racer_State {
 };
 extern Player_Racer_State Player_Racer;
 
+// --- the player's racer: values beside the record --------------------------------
+// The blend of the view towards a new ground slope over five steps (per race).
+struct Racer_Smoothing {
+    float target_up[3];     // up of the ground under the racer this step
+    float last_up[3];       // the target up the blend started from
+    float smoothed_up[3];   // up the view turns about
+    float up_step[3];       // per-step change of smoothed_up while blending
+    float target_dir[3];    // straight ahead along the ground, before the heading turn
+    float smoothed_dir[3];
+    float dir_step[3];
+    int32_t counter;        // blend steps done, 0..5; 5 = no blend pending
+    int32_t initialised;    // the first step took the slope without blending
+};
+extern Racer_Smoothing Player_Smoothing;
+extern int32_t Engine_Frequency;       // Hz, sled engine (sound 21): 22050 at rest .. 38050 at full throttle
+constexpr int32_t Hiss_Frequency = 20000;  // Hz, the ski hiss (sound 5)
+
+// Slope tables, indexed by whole degrees of slope (0..22; the downhill table
+// has a 24th entry, the computer racers' upright speed limit).
+extern const double Downhill_Speed[24];       // units per step: the speed the slope carries a racer to
+extern const double Uphill_Deceleration[23];  // units per step per step
+
+// A heading brought back into 0..4095 by one turn either way.
+int32_t Wrap_Heading(int32_t heading);
+// Heading (4096-unit circle) -> radians for the view rotation: 1024 is 0.
+double Heading_Radians(int32_t heading);
+// Flight gravity at take-off: scale x (1 - (trunc(v) - 1) / v), at least 0.2.
+double Takeoff_Gravity(double scale, double eff_speed);
+
+// The per-race values of the player's racer the race start clears.
+void Clear_Player_Racer_Values();
+
 // --- course rules the queries read ------------------------------------------------
 extern int32_t Final_Stretch;    // 1 once the racer is in the last section of the course
 extern int32_t On_Slow_Surface;  // the last ramp/ground search chose a slow face

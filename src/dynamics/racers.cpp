@@ -4,4 +4,3 @@ int32_t Race_Over;
 int32_t Racer_Stopped;
 
 int Move_AI_Racers(scene::Viewport*, scene::Frame*, scene::Frame*) { return 1; }
-int Move_Player_Racer(scene::Viewport*, scene::Frame*, scene::Frame*) { return 1; }

@@ -33,14 +33,20 @@ void Set_Command_Line_Event(int item, int kind) {
     Requested_Kind = kind;
 }
 
+// The event page's entry and the start page (event_page.cpp, start_page.cpp).
+int Enter_Event_Page();
+int Run_Start_Page();
+
 int Start_Event_Directly(int item, int kind) {
-    static const int32_t Event_Modes[7] = {0, 1, 6, 3, 5, 4, 4};
     if (item < 1 || item > 6) return 0;
+    // As on the menu: the event page with the item chosen, the racer page's
+    // kind (event item 1 always races a skier), then the start page.
+    if (!Enter_Event_Page()) return 0;
+    if (Menu_Page != 2) return 1;  // the display could not be set up: the program is ending
     Menu_Item = item;
     Racer_Kind = item == 1 ? 0 : kind;
-    if (!Open_Race_Display()) return 0;
-    Set_Mode(Event_Modes[item], 1, 1);
-    return 1;
+    Set_Mode(MODE_MENU, 5, 1);
+    return Run_Start_Page();
 }
 
 int Menu_Step() {

@@ -5,6 +5,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "dynamics/dynamics.h"
 #include "menu/menu.h"
 #include "platform/clock.h"
 #include "platform/keys.h"
@@ -138,11 +139,28 @@ std::string Trace_Line(uint64_t flip) {
     std::snprintf(buf, sizeof buf,
                   "{\"t\":%" PRIu32 ",\"flip\":%" PRIu64
                   ",\"Game_Mode\":%d,\"Menu_Page\":%d,\"Mode_Phase\":%d,\"Menu_Item\":%d"
-                  ",\"App_Active\":%d,\"Frame_Step\":%.6f,\"Race_Frame_Count\":%d"
-                  ",\"Placing\":%d,\"Demo_Mode\":%d}",
+                  ",\"App_Active\":%d,\"Frame_Step\":%.6f,\"Race_Frame_Count\":%d",
                   platform::time_get_time() - Harness_Start_Time, flip, Game_Mode, Menu_Page, Mode_Phase,
-                  Menu_Item, App_Active, Frame_Step, Race_Frame_Count, Placing, Demo_Mode);
-    return buf;
+                  Menu_Item, App_Active, Frame_Step, Race_Frame_Count);
+    std::string line = buf;
+    const Player_Racer_State& p = Player_Racer;
+    std::snprintf(buf, sizeof buf,
+                  ",\"pos\":[%.3f,%.3f,%.3f],\"heading\":%d,\"speed\":%.4f,\"eff_speed\":%.4f"
+                  ",\"airborne\":%d,\"Race_Time\":%d,\"Time_Left\":%d,\"Finish_Time\":%d",
+                  p.pos_x, p.pos_y, p.pos_z, p.heading, p.speed, p.eff_speed, p.airborne,
+                  Race_Time.minutes * 60000 + Race_Time.milliseconds,
+                  Time_Left.minutes * 60000 + Time_Left.milliseconds, Finish_Time);
+    line += buf;
+    line += ",\"ai\":[";
+    const int32_t racers = std::clamp(Game_Options.racer_count, 0, AI_RACER_CAPACITY);
+    for (int32_t k = 0; k < racers; ++k) {
+        const AI_Racer& a = AI_Racers[k];
+        std::snprintf(buf, sizeof buf, "%s[%.3f,%.3f,%.3f]", k ? "," : "", a.pos[0], a.pos[1], a.pos[2]);
+        line += buf;
+    }
+    std::snprintf(buf, sizeof buf, "],\"Placing\":%d,\"Demo_Mode\":%d}", Placing, Demo_Mode);
+    line += buf;
+    return line;
 }
 
 void Install_Harness(Harness_Setup setup) {
