@@ -9,6 +9,7 @@ platform::Surface* Primary_Surface;
 platform::Surface* Back_Buffer;
 std::unique_ptr<platform::Surface> Depth_Buffer;
 
+scene::Root* RM_Root;
 scene::Frame* Scene_Root_Frame;
 scene::Frame* Camera_Frame;
 scene::Viewport* RM_Viewport;

@@ -16,6 +16,7 @@ extern platform::Surface* Back_Buffer;      // its back buffer
 extern std::unique_ptr<platform::Surface> Depth_Buffer;
 
 // --- 3D scene objects (whole run) -------------------------------------------
+extern scene::Root* RM_Root;            // makes every scene object
 extern scene::Frame* Scene_Root_Frame;  // root of everything rendered
 extern scene::Frame* Camera_Frame;      // child of the root; the racer's eye
 extern scene::Viewport* RM_Viewport;

@@ -82,16 +82,17 @@ TEST_F(GameRun, FramesRunOutIsANormalEnd) {
 }
 
 TEST_F(GameRun, KeysWalkFromTheMenuThroughARaceToTheEnd) {
+    // The countdown of stunt_1 ends about five seconds in; Escape then ends the race.
     std::ofstream(dir / "keys") << "# menu -> race -> game over -> exit screen -> quit\n"
                                    "100 tap RETURN\n"
-                                   "1000 tap ESCAPE\n"
-                                   "1500 tap N\n"
-                                   "2000 tap ESCAPE\n";
-    Outcome r = Game(Headless("--frames 1000 --keys " + (dir / "keys").string() + " --trace " +
-                          (dir / "t.jsonl").string()));
+                                   "7000 tap ESCAPE\n"
+                                   "8000 tap N\n"
+                                   "9000 tap ESCAPE\n";
+    Outcome r = Game(Headless("--frames 1500 --keys " + (dir / "keys").string() + " --trace " +
+                              (dir / "t.jsonl").string()));
     EXPECT_EQ(r.status, 0) << r.err;
     auto lines = Lines(Slurp(dir / "t.jsonl"));
-    ASSERT_LT(lines.size(), 1000u);  // ended by the player, not by the frame limit
+    ASSERT_LT(lines.size(), 1500u);  // ended by the player, not by the frame limit
     std::vector<long> modes;
     for (const auto& l : lines) {
         long m = Field(l, "Game_Mode");
@@ -100,20 +101,37 @@ TEST_F(GameRun, KeysWalkFromTheMenuThroughARaceToTheEnd) {
     EXPECT_EQ(modes, (std::vector<long>{0, 1, 100, 101}));  // quitting draws no frame
 }
 
+// The line of the frame cycle pass that ran with Race_Frame_Count at `count`
+// (the trace line is written at the flip, before the pass counts itself).
+const std::string* Line_Of_Count(const std::vector<std::string>& lines, long count) {
+    for (const auto& l : lines)
+        if (Field(l, "Game_Mode") == 3 && Field(l, "Race_Frame_Count") == count) return &l;
+    return nullptr;
+}
+
 TEST_F(GameRun, EventFromTheCommandLineMeasuresItsSteps) {
-    Outcome r = Game(Headless("--event 3 --racer 2 --frames 60 --trace " + (dir / "t.jsonl").string()));
+    Outcome r = Game(Headless("--event 3 --racer 2 --frames 120 --trace " + (dir / "t.jsonl").string()));
     EXPECT_EQ(r.status, 0) << r.err;
     auto lines = Lines(Slurp(dir / "t.jsonl"));
-    ASSERT_EQ(lines.size(), 60u);
-    EXPECT_EQ(Field(lines[0], "Game_Mode"), 3);
+    ASSERT_EQ(lines.size(), 120u);
+    const std::string* first_race = nullptr;
+    for (const auto& l : lines)
+        if (Field(l, "Game_Mode") == 3) {
+            first_race = &l;
+            break;
+        }
+    ASSERT_NE(first_race, nullptr);
     // First race frame: clamped to 200 ms; warm-up at 20 ms a frame; then one
     // window of five frames (100 ms), then single frames.
-    EXPECT_NEAR(Field_Double(lines[0], "Frame_Step"), 2.6, 1e-6);
-    EXPECT_NEAR(Field_Double(lines[10], "Frame_Step"), 0.26, 1e-6);
-    for (int i = 31; i <= 34; ++i) EXPECT_NEAR(Field_Double(lines[i], "Frame_Step"), 0.26, 1e-6) << i;
-    EXPECT_NEAR(Field_Double(lines[35], "Frame_Step"), 1.3, 1e-6);
-    EXPECT_NEAR(Field_Double(lines[36], "Frame_Step"), 0.26, 1e-6);
-    EXPECT_EQ(Field(lines[20], "Mode_Phase"), 8);
+    EXPECT_NEAR(Field_Double(*first_race, "Frame_Step"), 2.6, 1e-6);
+    for (long count : {10L, 30L, 31L, 34L, 36L, 40L}) {
+        const std::string* l = Line_Of_Count(lines, count);
+        ASSERT_NE(l, nullptr) << count;
+        EXPECT_NEAR(Field_Double(*l, "Frame_Step"), 0.26, 1e-6) << count;
+    }
+    const std::string* window = Line_Of_Count(lines, 35);
+    ASSERT_NE(window, nullptr);
+    EXPECT_NEAR(Field_Double(*window, "Frame_Step"), 1.3, 1e-6);
 }
 
 TEST_F(GameRun, RemoteControlInLockstep) {

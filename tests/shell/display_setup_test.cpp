@@ -11,6 +11,8 @@
 #include "menu/menu.h"
 #include "platform/fault.h"
 #include "platform/platform.h"
+#include "scene/fault.h"
+#include "shell/scene_setup.h"
 #include "shell/display_setup.h"
 #include "shell/failure.h"
 #include "shell/platform_objects.h"
@@ -157,7 +159,7 @@ TEST_F(DisplaySetup, StartUpFailures) {
          [&] { std::ofstream(folder / "stunt_1" / "xs_sr1.col", std::ios::binary) << "HEADER!!abc"; },
          "Couldn't load GALDRYNE.PAL!\n"},
         {"no 3D device list",
-         [] { platform::inject_fault("d3d.enum_devices", 1, platform::err::generic); },
+         [] { scene::inject_fault("device.enumerate", 1, platform::err::generic); },
          "Error locating suitable Direct3D driver!\n"},
         {"no display device", [] { platform::inject_fault("display.create", 1, platform::err::out_of_memory); },
          "DirectDraw Error DDERR_OUTOFMEMORY\n"},
@@ -172,6 +174,7 @@ TEST_F(DisplaySetup, StartUpFailures) {
         EXPECT_EQ(Platform_Startup(), 0) << c.what;
         EXPECT_EQ(std::string(Failure_Text).rfind(c.text, 0), 0u) << c.what << ": " << Failure_Text;
         platform::clear_faults();
+        scene::clear_faults();
         Release_All();  // releases only what exists
         EXPECT_EQ(DD_Display, nullptr);
         SetUp();
@@ -210,7 +213,13 @@ TEST_F(DisplaySetup, EmptyModeListEndsAtTheModeSwitch) {
 TEST_F(DisplaySetup, RaceModeGivesTheSurfacesAndMasks) {
     ASSERT_EQ(Platform_Startup(), 1);
     Red_Mask = Green_Mask = Blue_Mask = 0;
-    ASSERT_EQ(Set_Race_Display_Mode(Current_Mode), 1);
+    ASSERT_EQ(Create_Scene_Frames(), 1);
+    ASSERT_EQ(Set_Race_Display_Mode(Current_Mode), 1) << Failure_Text;
+    ASSERT_NE(RM_Device, nullptr);
+    ASSERT_NE(RM_Viewport, nullptr);
+    EXPECT_EQ(RM_Viewport->field(), 0.75f);
+    EXPECT_EQ(RM_Viewport->back(), 100000.0f);
+    EXPECT_TRUE(RM_Device->table_fog());
     ASSERT_NE(Primary_Surface, nullptr);
     ASSERT_NE(Back_Buffer, nullptr);
     ASSERT_NE(Depth_Buffer, nullptr);

@@ -5,6 +5,7 @@
 
 #include "dynamics/dynamics.h"
 #include "menu/menu.h"
+#include "race/race.h"
 #include "platform/fault.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
@@ -161,11 +162,8 @@ TEST_F(MainLoop, EscapeWalksFromTheRaceToTheEnd) {
 }
 
 TEST_F(MainLoop, YRestartsTheLastEvent) {
-    Set_Mode(MODE_SPEED_1, 1, 8);
-    Main_Loop_Pass();
-    Key(platform::vk::escape);
-    Main_Loop_Pass();
-    ASSERT_EQ(Game_Mode, MODE_GAME_OVER);
+    Restart_Mode = MODE_SPEED_1;
+    Set_Mode(MODE_GAME_OVER, 1, 2);
     Key('Y');
     EXPECT_EQ(Game_Mode, MODE_SPEED_1);
     EXPECT_EQ(Mode_Phase, 1);
