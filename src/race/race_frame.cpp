@@ -121,27 +121,8 @@ void Pass_Ring(const Event_Entry& event, int k) {
 void Test_Rings(const Event_Entry& event) {
     if (!event.rings) return;
     const Player_Racer_State& p = Player_Racer;
-    const double at[3] = {p.pos_x, p.pos_y, p.pos_z};
-    for (int k = 0; k < 3; ++k) {
-        if (Ring_Passed[k]) continue;
-        const Ring& ring = event.rings[k];
-        const double across = at[ring.slab_axis];
-        if (!(ring.slab_low < across && across < ring.slab_high)) continue;
-        const Ring_Band* band = nullptr;
-        for (const Ring_Band& b : ring.bands) {
-            if (b.low <= p.pos_y && p.pos_y < b.high) {
-                band = &b;
-                break;
-            }
-        }
-        // Inside the slab above or below the ring: no later ring this frame.
-        if (!band) return;
-        const double w = at[ring.window_axis];
-        if (band->window_low < w && w < band->window_high) {
-            Pass_Ring(event, k);
-            return;
-        }
-    }
+    const int k = Ring_Passed_Now(event.rings, Ring_Passed, p.pos_x, p.pos_y, p.pos_z);
+    if (k >= 0) Pass_Ring(event, k);
 }
 
 void Loss_Rules(const Event_Entry& event) {
@@ -168,6 +149,27 @@ void Finish(const Event_Entry&) {
 }
 
 }  // namespace
+
+int Ring_Passed_Now(const Ring* rings, const int32_t* passed, double x, double y, double z) {
+    const double at[3] = {x, y, z};
+    for (int k = 0; k < 3; ++k) {
+        if (passed[k]) continue;
+        const Ring& ring = rings[k];
+        const double across = at[ring.slab_axis];
+        if (!(ring.slab_low < across && across < ring.slab_high)) continue;
+        const Ring_Band* band = nullptr;
+        for (const Ring_Band& b : ring.bands) {
+            if (b.low <= y && y < b.high) {
+                band = &b;
+                break;
+            }
+        }
+        if (!band) return -1;
+        const double w = at[ring.window_axis];
+        if (band->window_low < w && w < band->window_high) return k;
+    }
+    return -1;
+}
 
 int Race_Frame(const Event_Entry& event) {
     Repaint_Strips();

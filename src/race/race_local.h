@@ -99,5 +99,10 @@ void Repaint_Border(bool with_panorama);
 // The panorama alone, when its condition holds.
 void Paint_Panorama();
 
+// The ring the racer at (x, y, z) passes this frame among three rings tested
+// in order (rings already passed do not count), or -1. Inside a ring's slab
+// but above or below all its bands, no later ring is tested.
+int Ring_Passed_Now(const Ring* rings, const int32_t* passed, double x, double y, double z);
+
 // Phase 8: the race frame. 1 go on, 0 end.
 int Race_Frame(const Event_Entry& event);
