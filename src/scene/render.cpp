@@ -55,6 +55,7 @@ Result Renderer::clear(Viewport& viewport, bool picture, int32_t x1, int32_t y1,
     if (Result r = target_for(viewport, t); r != ok) return r;
     int32_t cx0 = std::max(t.clip_x0, x1), cy0 = std::max(t.clip_y0, y1);
     int32_t cx1 = std::min(t.clip_x1, x2), cy1 = std::min(t.clip_y1, y2);
+    if (cx0 >= cx1 || cy0 >= cy1) return ok;
     uint16_t background = 0;
     if (picture && viewport.camera()) background = to_565(viewport.camera()->scene_root()->scene_background());
     for (int32_t y = cy0; y < cy1; ++y) {

@@ -269,6 +269,16 @@ TEST_F(RenderTest, ATargetWithoutPixelsFailsTheRender) {
     gone = true;
     EXPECT_EQ(v->render(world), scene::err::bad_device);
     EXPECT_EQ(v->clear(), scene::err::bad_device);
+    // A target smaller than the viewport now: nothing is written past it.
+    gone = false;
+    ASSERT_EQ(world->set_scene_background(0xFFFFFF), scene::ok);
+    hang(square(2, 50, 0xFFFF0000));
+    ASSERT_EQ(v->set_back(1000), scene::ok);
+    memory = scene_test::MemoryTarget(16, 8);
+    EXPECT_EQ(v->clear(), scene::ok);
+    EXPECT_EQ(v->render(world), scene::ok);
+    EXPECT_EQ(memory.at(15, 7), scene_test::rgb565(255, 0, 0));
+    EXPECT_EQ(v->clear_depth(40, 0, 60, 8), scene::ok);  // beside the target
     v->release();
     broken->release();
     EXPECT_EQ(root->create_device(0, [] { return scene::RenderTarget{}; }, broken), scene::err::bad_device);
