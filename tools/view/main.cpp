@@ -1,0 +1,245 @@
+// kelvara-view: renders a .X model (a mesh, or an animation set at a given
+// time) through the game's own scene layer into a PNG, without a window.
+//
+//   kelvara-view FILE.X [--out FILE.png] [--yaw DEG] [--pitch DEG]
+//                [--distance D] [--target X,Y,Z] [--time T] [--animation]
+//                [--textures DIR] [--size WxH]
+//
+// Meshes are framed on their bounding box unless --distance/--target say
+// otherwise. Textures are looked for beside the file, then in --textures DIR
+// (by default the nearest "stunt_1/textures" above the file).
+#include <png.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "scene/scene.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Options {
+    std::string file;
+    std::string out = "view.png";
+    float yaw = 30.0f, pitch = 15.0f;
+    float distance = 0.0f;  // 0: frame the model
+    bool has_target = false;
+    float target[3] = {0, 0, 0};
+    float time = 0.0f;
+    bool animation = false;
+    std::string textures;
+    int width = 640, height = 480;
+};
+
+std::vector<std::string> g_texture_dirs;
+
+// Texture names in the game's meshes stand for "<name up to its first '.'>.bmp"
+// (sky meshes: .ppm) in the course's texture folder.
+int32_t Find_Texture(const char* name, void* arg, scene::Texture*& out) {
+    auto* root = static_cast<scene::Root*>(arg);
+    std::string n = name;
+    std::string stem = n.substr(0, n.find('.'));
+    for (const std::string& dir : g_texture_dirs) {
+        for (const std::string& candidate : {n, stem + ".bmp", stem + ".ppm"}) {
+            fs::path p = fs::path(dir) / candidate;
+            if (fs::exists(p) && root->load_texture(p.c_str(), out) == scene::ok) return 0;
+        }
+    }
+    std::fprintf(stderr, "kelvara-view: texture %s not found; drawn without it\n", name);
+    return -1;
+}
+
+bool Write_Png(const std::string& path, const std::vector<uint16_t>& pixels, int w, int h) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(f);
+        return false;
+    }
+    png_init_io(png, f);
+    png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    std::vector<png_byte> row(static_cast<size_t>(w) * 3);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            uint16_t p = pixels[static_cast<size_t>(y) * w + x];
+            uint32_t r = p >> 11, g = (p >> 5) & 63, b = p & 31;
+            row[x * 3] = static_cast<png_byte>(r << 3 | r >> 2);
+            row[x * 3 + 1] = static_cast<png_byte>(g << 2 | g >> 4);
+            row[x * 3 + 2] = static_cast<png_byte>(b << 3 | b >> 2);
+        }
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(f) == 0;
+}
+
+int Usage() {
+    std::fprintf(stderr,
+                 "usage: kelvara-view FILE.X [--out FILE.png] [--yaw DEG] [--pitch DEG] [--distance D]\n"
+                 "                    [--target X,Y,Z] [--time T] [--animation] [--textures DIR] [--size WxH]\n");
+    return 2;
+}
+
+bool Parse(int argc, char** argv, Options& o) {
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+        const char* v = nullptr;
+        if (a == "--animation") {
+            o.animation = true;
+        } else if (a[0] != '-') {
+            o.file = a;
+        } else if (!(v = value())) {
+            std::fprintf(stderr, "kelvara-view: %s needs a value\n", a.c_str());
+            return false;
+        } else if (a == "--out") {
+            o.out = v;
+        } else if (a == "--yaw") {
+            o.yaw = std::strtof(v, nullptr);
+        } else if (a == "--pitch") {
+            o.pitch = std::strtof(v, nullptr);
+        } else if (a == "--distance") {
+            o.distance = std::strtof(v, nullptr);
+        } else if (a == "--time") {
+            o.time = std::strtof(v, nullptr);
+            o.animation = true;
+        } else if (a == "--textures") {
+            o.textures = v;
+        } else if (a == "--target") {
+            if (std::sscanf(v, "%f,%f,%f", &o.target[0], &o.target[1], &o.target[2]) != 3) return false;
+            o.has_target = true;
+        } else if (a == "--size") {
+            if (std::sscanf(v, "%dx%d", &o.width, &o.height) != 2 || o.width < 16 || o.height < 16 ||
+                o.width > 4096 || o.height > 4096)
+                return false;
+        } else {
+            std::fprintf(stderr, "kelvara-view: unknown option %s\n", a.c_str());
+            return false;
+        }
+    }
+    return !o.file.empty();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    if (!Parse(argc, argv, o)) return Usage();
+
+    fs::path file = fs::absolute(o.file);
+    g_texture_dirs.push_back(file.parent_path().string());
+    if (!o.textures.empty()) {
+        g_texture_dirs.push_back(o.textures);
+    } else {
+        for (fs::path dir = file.parent_path(); !dir.empty() && dir != dir.root_path(); dir = dir.parent_path()) {
+            if (fs::is_directory(dir / "stunt_1" / "textures")) {
+                g_texture_dirs.push_back((dir / "stunt_1" / "textures").string());
+                break;
+            }
+            if (fs::is_directory(dir / "textures")) g_texture_dirs.push_back((dir / "textures").string());
+        }
+    }
+
+    scene::Root* root = nullptr;
+    scene::Frame *world = nullptr, *model = nullptr, *camera = nullptr, *sun = nullptr;
+    if (scene::create_root(root) != scene::ok || root->create_frame(nullptr, world) != scene::ok ||
+        root->create_frame(world, model) != scene::ok || root->create_frame(world, camera) != scene::ok ||
+        root->create_frame(world, sun) != scene::ok) {
+        std::fprintf(stderr, "kelvara-view: cannot make the scene\n");
+        return 1;
+    }
+    world->set_scene_background_rgb(0.55f, 0.65f, 0.8f);
+
+    scene::Vector centre{0, 1, 0};
+    float radius = 2.0f;
+    if (o.animation) {
+        scene::AnimationSet* set = nullptr;
+        scene::Result r = root->create_animation_set(set);
+        if (r == scene::ok) r = set->load(file.c_str(), Find_Texture, root, model);
+        if (r == scene::ok) r = set->set_time(o.time);
+        if (r != scene::ok) {
+            std::fprintf(stderr, "kelvara-view: cannot load %s as an animation set: %s\n", file.c_str(),
+                         scene::last_error().c_str());
+            return 1;
+        }
+    } else {
+        scene::MeshBuilder* mesh = nullptr;
+        scene::Result r = root->create_mesh_builder(mesh);
+        if (r == scene::ok) r = mesh->load(file.c_str(), Find_Texture, root);
+        if (r != scene::ok) {
+            std::fprintf(stderr, "kelvara-view: cannot load %s: %s\n", file.c_str(), scene::last_error().c_str());
+            return 1;
+        }
+        model->add_visual(mesh);
+        scene::Box box;
+        mesh->get_box(box);
+        centre = {(box.min.x + box.max.x) / 2, (box.min.y + box.max.y) / 2, (box.min.z + box.max.z) / 2};
+        radius = 0.5f * std::sqrt((box.max.x - box.min.x) * (box.max.x - box.min.x) +
+                                  (box.max.y - box.min.y) * (box.max.y - box.min.y) +
+                                  (box.max.z - box.min.z) * (box.max.z - box.min.z));
+        if (radius <= 0) radius = 1;
+    }
+    if (o.has_target) centre = {o.target[0], o.target[1], o.target[2]};
+    const float distance = o.distance > 0 ? o.distance : radius * 2.2f;
+
+    // Camera on a sphere around the target, looking at it.
+    const float yaw = o.yaw * 3.14159265f / 180, pitch = o.pitch * 3.14159265f / 180;
+    const scene::Vector eye{centre.x - distance * std::cos(pitch) * std::sin(yaw),
+                            centre.y + distance * std::sin(pitch),
+                            centre.z - distance * std::cos(pitch) * std::cos(yaw)};
+    camera->set_position(world, eye.x, eye.y, eye.z);
+    camera->set_orientation(world, centre.x - eye.x, centre.y - eye.y, centre.z - eye.z, 0, 1, 0);
+
+    scene::Light *ambient = nullptr, *directional = nullptr;
+    root->create_light_rgb(scene::LightType::ambient, 0.45f, 0.45f, 0.45f, ambient);
+    root->create_light_rgb(scene::LightType::directional, 1.05f, 1.05f, 1.05f, directional);
+    world->add_light(ambient);
+    sun->set_orientation(world, -1, -1, 1, 0, 1, 0);
+    sun->add_light(directional);
+
+    std::vector<uint16_t> pixels(static_cast<size_t>(o.width) * o.height);
+    std::vector<uint16_t> depth(pixels.size());
+    auto target = [&] {
+        scene::RenderTarget t;
+        t.pixels = pixels.data();
+        t.pitch = o.width * 2;
+        t.width = o.width;
+        t.height = o.height;
+        t.depth = depth.data();
+        t.depth_pitch = o.width * 2;
+        return t;
+    };
+    scene::Device* device = nullptr;
+    scene::Viewport* viewport = nullptr;
+    if (root->create_device(scene::hardware_device_id, target, device) != scene::ok ||
+        root->create_viewport(device, camera, 0, 0, o.width, o.height, viewport) != scene::ok) {
+        std::fprintf(stderr, "kelvara-view: cannot make the 3D device: %s\n", scene::last_error().c_str());
+        return 1;
+    }
+    viewport->set_back(std::max(1000.0f, distance * 4));
+    viewport->set_front(std::max(0.05f, distance / 1000));
+    viewport->set_field(0.5f);
+    if (viewport->clear() != scene::ok || viewport->render(world) != scene::ok || device->update() != scene::ok) {
+        std::fprintf(stderr, "kelvara-view: render failed: %s\n", scene::last_error().c_str());
+        return 1;
+    }
+    if (!Write_Png(o.out, pixels, o.width, o.height)) {
+        std::fprintf(stderr, "kelvara-view: cannot write %s\n", o.out.c_str());
+        return 1;
+    }
+    std::printf("%s: %s, centre (%.2f, %.2f, %.2f), distance %.2f\n", o.out.c_str(), file.filename().c_str(),
+                centre.x, centre.y, centre.z, distance);
+    return 0;
+}
