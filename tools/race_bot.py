@@ -1,0 +1,173 @@
+#!/usr/bin/env python3
+"""A bot that races the player's skier down a course over `--control stdio`.
+
+It starts the game with `--event ITEM --control stdio --fixed-clock MS`, reads
+each flip's trace line, and steers toward the point of the course's racer path
+(the computer racer's recorded line) a little ahead of the player; it tucks
+while the turn it needs is small. It prints one summary line at the end and
+exits 0 when the race ended on the placing screen.
+
+    tools/race_bot.py --game build/kelvara --data build/data [--event 1]
+        [--fixed-clock 38] [--trace FILE] [--screenshot N:FILE.png ...]
+        [--window] [--log-every N] [--game-arg=--software-3d ...]
+"""
+import argparse
+import json
+import math
+import os
+import subprocess
+import sys
+
+# Event item -> (Game_Mode, path file of computer racer 1).
+EVENTS = {
+    1: (1, "stunt_1/vue/t9_01.vue"),
+    2: (6, "tunnel_1/vue/tn1_o1.vue"),
+    3: (3, "speed_1/vue/sp1_o1.vue"),
+    4: (5, "slalom_1/vue/sl1_o1.vue"),
+    5: (4, "stunt_2/vue/st2_o1.vue"),
+}
+HEADING_UNITS = 4096.0
+MODE_PLACING, MODE_GAME_OVER = 104, 100
+
+
+def read_path(name):
+    """Points (x, z) of a racer path file: tokens 2 and 3 of every point line."""
+    points = []
+    with open(name) as f:
+        f.readline()
+        for line in f:
+            tokens = line.split()
+            if len(tokens) >= 4:
+                points.append((float(tokens[1]), float(tokens[2])))
+    if not points:
+        raise SystemExit(f"race_bot: {name} holds no path points")
+    return points
+
+
+def heading_to(dx, dz):
+    """The game's heading (0 = +x, 1024 = +z) of the direction (dx, dz)."""
+    return (math.atan2(dz, dx) * HEADING_UNITS / (2 * math.pi)) % HEADING_UNITS
+
+
+def turn_between(current, wanted):
+    """Signed heading units from current to wanted, the short way (+ = left)."""
+    return (wanted - current + 2048) % 4096 - 2048
+
+
+class Driver:
+    def __init__(self, points, look_ahead, tuck_below):
+        self.points = points
+        self.index = 0
+        self.look_ahead = look_ahead
+        self.tuck_below = tuck_below
+
+    def keys(self, x, z, heading):
+        """The keys to hold for this frame: a set of key names."""
+        # Follow the path: the nearest point a little beyond the last one.
+        best, best_d = self.index, float("inf")
+        for i in range(self.index, min(self.index + 60, len(self.points))):
+            px, pz = self.points[i]
+            d = (px - x) ** 2 + (pz - z) ** 2
+            if d < best_d:
+                best, best_d = i, d
+        self.index = best
+        target = self.index
+        while target + 1 < len(self.points):
+            px, pz = self.points[target]
+            if math.hypot(px - x, pz - z) >= self.look_ahead:
+                break
+            target += 1
+        px, pz = self.points[target]
+        turn = turn_between(heading, heading_to(px - x, pz - z))
+        held = set()
+        if turn > 12:
+            held.add("LEFT")
+        elif turn < -12:
+            held.add("RIGHT")
+        if abs(turn) < self.tuck_below:
+            held.add("CONTROL")
+        return held, turn
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--game", required=True)
+    parser.add_argument("--data", required=True)
+    parser.add_argument("--event", type=int, default=1, choices=sorted(EVENTS))
+    parser.add_argument("--fixed-clock", type=int, default=38)
+    parser.add_argument("--look-ahead", type=float, default=70.0)
+    parser.add_argument("--tuck-below", type=float, default=60.0)
+    parser.add_argument("--max-frames", type=int, default=40000)
+    parser.add_argument("--trace")
+    parser.add_argument("--screenshot", action="append", default=[])
+    parser.add_argument("--window", action="store_true", help="a real window instead of --headless")
+    parser.add_argument("--log-every", type=int, default=0)
+    parser.add_argument("--game-arg", action="append", default=[], help="one more option for the game")
+    args = parser.parse_args()
+
+    mode, path_file = EVENTS[args.event]
+    driver = Driver(read_path(os.path.join(args.data, path_file)), args.look_ahead, args.tuck_below)
+    command = [args.game, "--window" if args.window else "--headless", "--no-sound", "--data", args.data,
+               "--event", str(args.event), "--racer", "0", "--control", "stdio",
+               "--fixed-clock", str(args.fixed_clock)]
+    command += args.game_arg
+    if args.trace:
+        command += ["--trace", args.trace]
+    for shot in args.screenshot:
+        command += ["--screenshot", shot]
+    game = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, bufsize=1)
+
+    held = set()
+    last = None
+    rings = 0
+    best_left = None
+    frames = 0
+    for line in game.stdout:
+        frames += 1
+        state = json.loads(line)
+        last = state
+        answer = []
+        if state["Game_Mode"] in (MODE_PLACING, MODE_GAME_OVER) or frames >= args.max_frames:
+            break
+        if state["Game_Mode"] == mode and state["Mode_Phase"] == 8:
+            x, _, z = state["pos"]
+            wanted, turn = driver.keys(x, z, state["heading"])
+            left = state["Time_Left"]
+            if best_left is not None and left > best_left + 3000:
+                rings += 1
+            best_left = left
+            if args.log_every and frames % args.log_every == 0:
+                print(f"frame {frames} t {state['Race_Time'] / 1000:.1f}s pos {x:.0f},{z:.0f} "
+                      f"speed {state['eff_speed']:.2f} turn {turn:.0f} left {left / 1000:.1f}s "
+                      f"point {driver.index}", file=sys.stderr)
+        else:
+            wanted = set()
+        for key in held - wanted:
+            answer.append(f"up {key}")
+        for key in wanted - held:
+            answer.append(f"down {key}")
+        held = wanted
+        answer.append("next")
+        try:
+            game.stdin.write("\n".join(answer) + "\n")
+            game.stdin.flush()
+        except BrokenPipeError:
+            break
+    try:
+        game.stdin.close()
+    except BrokenPipeError:
+        pass
+    game.wait(timeout=60)
+
+    if last is None:
+        print("race_bot: the game wrote no trace line", file=sys.stderr)
+        return 2
+    outcome = {MODE_PLACING: "placing", MODE_GAME_OVER: "game over"}.get(last["Game_Mode"], "unfinished")
+    print(f"race_bot: {outcome}: Placing {last['Placing']} Finish_Time {last['Finish_Time'] / 1000:.2f}s "
+          f"Race_Time {last['Race_Time'] / 1000:.2f}s Time_Left {last['Time_Left'] / 1000:.2f}s "
+          f"rings {rings} frames {frames} pos {last['pos']}")
+    return 0 if outcome == "placing" else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
