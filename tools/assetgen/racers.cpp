@@ -233,7 +233,7 @@ Rig board_rig(const Scheme& s) {
     // the rider stands sideways on the board, facing +x (the board's toe side)
     int stance = rig.add("Stance", board, {0, 0, 0});
     rig.joints[size_t(stance)].offset = {0, 0, 0};
-    add_person(rig, stance, {0, 3.2f, 0}, s, false);
+    add_person(rig, stance, {0, 3.72f, 0}, s, false);  // boots on the bindings
     return rig;
 }
 
