@@ -182,6 +182,48 @@ TEST_F(Countdown_Test, TheSledStartsItsEngineAtTheCountdownAndWritesItsTuningSet
     EXPECT_EQ(Time_Left.milliseconds, 45000);  // speed_1's time, set at GO
 }
 
+TEST_F(Countdown_Test, ARestartPutsTheRacerBackAtTheStartForANewCountdown) {
+    Slope(Ground_Blocks[Ground_Block_Count++], 500, 1500, 10900, 11900, 1500.0f, 0.0f);
+    course_frame.delete_visual(Banner_Meshes[BANNER_STR]);
+    course_frame.add_visual(Banner_Meshes[BANNER_GO]);
+    Restart_Mode = MODE_STUNT_1;
+    Set_Mode(MODE_GAME_OVER, 1, 2);
+    Player_Racer.pos_x = -9000;
+    Player_Racer.pos_z = -10700;
+    Player_Racer.speed = 3.0;
+    Player_Racer.heading = 100;
+    Ring_Passed[1] = 1;
+    Finish_Time = 150000;
+    Finish_Times[0] = 140000;
+    Final_Stretch = 1;
+    Race_Over = Racer_Stopped = 1;
+    Race_Time = {2, 3000};
+    Race_Frame_Count = 99;
+
+    ASSERT_EQ(Restart_Race(), 1);
+    EXPECT_EQ(Game_Mode, MODE_STUNT_1);
+    EXPECT_EQ(Mode_Phase, 1);
+    EXPECT_NEAR(Player_Racer.pos_x, 988.9, 1e-6);
+    EXPECT_NEAR(Player_Racer.pos_z, 11395.57 - 0.2, 1e-5);  // the first step's move
+    EXPECT_DOUBLE_EQ(Player_Racer.pos_y, 1507.0);  // stood on the ground by the first step
+    EXPECT_EQ(Player_Racer.heading, 3072);
+    EXPECT_DOUBLE_EQ(Player_Racer.speed, 0.2);   // that step's slope speed from standing
+    EXPECT_EQ(Ring_Passed[1], 0);
+    EXPECT_EQ(Finish_Time, 0);
+    EXPECT_EQ(Finish_Times[0], 9999999);
+    EXPECT_EQ(Final_Stretch, 0);
+    EXPECT_EQ(Race_Over, 0);
+    EXPECT_EQ(Racer_Stopped, 0);
+    EXPECT_EQ(Race_Time.minutes, 0);
+    EXPECT_EQ(Race_Frame_Count, 0);
+    EXPECT_TRUE(Hanging(BANNER_STR));
+    EXPECT_FALSE(Hanging(BANNER_GO));
+    // And the countdown can swap the banners again.
+    for (int32_t phase = 1; phase < 5; ++phase) ASSERT_EQ(EVENT_FRAME(), 1);
+    EXPECT_EQ(Frames_Until_Next_Phase(100), 30);
+    EXPECT_TRUE(Hanging(BANNER_RDY));
+}
+
 TEST_F(Event_Test, TuningSetsByEventAndKind) {
     struct Case {
         int32_t mode, kind, demo;
