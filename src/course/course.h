@@ -228,3 +228,16 @@ void Reset_Course_Tables();
 int UPDATE_VIEW();
 int FACE_TREES();
 int FACE_GATES();
+
+// --- fog during a race (per race; the restart resets the wave) ----------------
+extern int32_t Fog_Wave_Up;        // 1 on the rising half of the fog wave
+extern double Fog_Wave_Last;       // phase 0..511 at the last VARY_FOG call
+extern double Fog_Wave_Last_Y;     // racer height at the last VARY_FOG call
+extern int32_t Under_Water;        // 1 while the racer is below stunt_1's lake surface
+void Reset_Fog_Wave();
+
+// Sets the race fog colour (0xRRGGBB) and distances: 1, or 0 on a failed call.
+int SET_FOG(uint32_t colour, float start, float end);
+// Swings the fog end with the racer's height (fog level 3 only): 1 or 0.
+int VARY_FOG();
+
