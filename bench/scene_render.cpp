@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "scene/image_file.h"
+#include <algorithm>
+#include <chrono>
+
 #include "scene/scene.h"
 
 namespace {
@@ -34,14 +37,15 @@ struct CourseScene {
         return t;
     }
 
-    explicit CourseScene(uint32_t device_id) {
+    explicit CourseScene(uint32_t device_id, int n = 48, bool full_screen = false) {
         scene::create_root(root);
         root->create_frame(nullptr, world);
         root->create_frame(world, camera);
         root->create_device(device_id, [this] {
             return scene::RenderTarget{pixels.data(), 1280, 640, 480, depth.data(), 1280};
         }, device);
-        root->create_viewport(device, camera, 0, 86, 640, 350, viewport);
+        if (full_screen) root->create_viewport(device, camera, 0, 0, 640, 480, viewport);
+        else root->create_viewport(device, camera, 0, 86, 640, 350, viewport);
         viewport->set_back(1300);
         viewport->set_field(0.75f);
         device->set_render_mode(scene::render_mode::blended_transparency | scene::render_mode::sorted_transparency);
@@ -64,8 +68,7 @@ struct CourseScene {
         // The ground: 48 x 48 quads of 25 units with gentle hills, split into triangles.
         scene::MeshBuilder* ground = nullptr;
         root->create_mesh_builder(ground);
-        const int n = 48;
-        const float cell = 25;
+        const float cell = 25.0f * 48 / n;
         for (int j = 0; j <= n; ++j)
             for (int i = 0; i <= n; ++i) {
                 float x = (i - n / 2) * cell, z = j * cell;
@@ -132,8 +135,13 @@ struct CourseScene {
         course->release();
         triangles += 2;
 
-        camera->set_position(world, 0, 15, 0);
-        camera->set_orientation(world, 0, -0.15f, 1, 0, 1, 0);
+        if (full_screen) {  // further back and higher: the whole ground in view
+            camera->set_position(world, 0, 250, -250);
+            camera->set_orientation(world, 0, -0.45f, 1, 0, 1, 0);
+        } else {
+            camera->set_position(world, 0, 15, 0);
+            camera->set_orientation(world, 0, -0.15f, 1, 0, 1, 0);
+        }
     }
     ~CourseScene() {
         for (scene::Object* o : std::vector<scene::Object*>{viewport, device, camera, world, root}) o->release();
@@ -150,6 +158,28 @@ void render_course(benchmark::State& state, uint32_t device_id) {
     state.counters["triangles"] = s.triangles;
     state.counters["faces_drawn"] = s.viewport->stats().faces_drawn;
 }
+
+// About 20,000 triangles in view at 640x480: the median and 99th-percentile
+// frame times, each frame timed on its own.
+void BM_RenderDenseFrameTimes(benchmark::State& state) {
+    CourseScene s(scene::hardware_device_id, 100, true);
+    std::vector<double> ms;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        s.viewport->clear_depth(0, 0, 640, 480);
+        s.viewport->render(s.world);
+        benchmark::DoNotOptimize(s.pixels.data());
+        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(ms.begin(), ms.end());
+    if (!ms.empty()) {
+        state.counters["median_ms"] = ms[ms.size() / 2];
+        state.counters["p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
+    }
+    state.counters["triangles"] = s.triangles;
+    state.counters["faces_drawn"] = s.viewport->stats().faces_drawn;
+}
+BENCHMARK(BM_RenderDenseFrameTimes)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_RenderCourseHardware(benchmark::State& state) { render_course(state, scene::hardware_device_id); }
 void BM_RenderCourseSoftware(benchmark::State& state) { render_course(state, scene::software_device_id); }
