@@ -27,12 +27,30 @@ void Release_Race_Surfaces() {
     Primary_Surface_Owner.reset();
 }
 
+std::vector<std::string>* Release_Trace;
+
+namespace {
+void Trace(const char* what, bool present) {
+    if (Release_Trace && present) Release_Trace->push_back(what);
+}
+}  // namespace
+
 void Release_All() {
-    Release_3D_Device();  // viewport, immediate-mode devices, 3D device
+    Trace("viewport", RM_Viewport);
+    Trace("device", RM_Device);
+    Release_3D_Device();
+    Trace("depth buffer", Depth_Buffer != nullptr);
+    Trace("back buffer", Back_Buffer);
+    Trace("primary surface", Primary_Surface);
     Release_Race_Surfaces();
+    Trace("display mode", DD_Display != nullptr);
     if (DD_Display) DD_Display->restore_display_mode();
+    Trace("sounds", true);
     Release_Sounds();
+    Trace("scene root", RM_Root);
     Release_Scene_Root_Object();
+    Trace("cooperative level", DD_Display != nullptr);
     if (DD_Display) DD_Display->set_cooperative_level(platform::cooperative::normal);
+    Trace("display object", DD_Display != nullptr);
     DD_Display.reset();
 }

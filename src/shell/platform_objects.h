@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/display.h"
 #include "scene/scene.h"
@@ -33,3 +35,7 @@ void Release_Race_Surfaces();
 
 // Releases every platform object in the fixed order; each only if present.
 void Release_All();
+
+// When set (by tests), Release_All appends the name of each object it
+// releases, in order.
+extern std::vector<std::string>* Release_Trace;

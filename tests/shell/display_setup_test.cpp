@@ -238,3 +238,22 @@ TEST_F(DisplaySetup, RaceModeGivesTheSurfacesAndMasks) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DisplaySetup, ReleaseRunsInItsFixedOrderAndOnlyForWhatExists) {
+    ASSERT_EQ(Platform_Startup(), 1);
+    ASSERT_EQ(Open_Race_Display(), 1) << Failure_Text;
+    std::vector<std::string> order;
+    Release_Trace = &order;
+    Release_All();
+    EXPECT_EQ(order, (std::vector<std::string>{"viewport", "device", "depth buffer", "back buffer", "primary surface",
+                                               "display mode", "sounds", "scene root", "cooperative level",
+                                               "display object"}));
+    order.clear();
+    Release_All();  // nothing is left: only the (empty) sound slots are visited
+    EXPECT_EQ(order, (std::vector<std::string>{"sounds"}));
+    Release_Trace = nullptr;
+}
+
+}  // namespace
