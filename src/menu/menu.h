@@ -49,6 +49,13 @@ int Placing_Step(const char* picture_640, const char* picture_512);
 // page would, and enters the event. Returns 1, or 0 on failure.
 int Start_Event_Directly(int item, int kind);
 
+// The event page's entry work (menu scene, race display; phase 1) and the
+// start page (loading picture, course build, the event's Game_Mode): 1 or 0.
+int Setup_Menu_Scene();
+int Enter_Event_Page();
+int Show_Loading_Picture(const char* name, int32_t width, int32_t height);
+int Run_Start_Page();
+
 // Asks the menu to start event `item` with racer `kind` as soon as it has
 // started up (the --event and --racer options).
 void Set_Command_Line_Event(int item, int kind);

@@ -33,10 +33,6 @@ void Set_Command_Line_Event(int item, int kind) {
     Requested_Kind = kind;
 }
 
-// The event page's entry and the start page (event_page.cpp, start_page.cpp).
-int Enter_Event_Page();
-int Run_Start_Page();
-
 int Start_Event_Directly(int item, int kind) {
     if (item < 1 || item > 6) return 0;
     // As on the menu: the event page with the item chosen, the racer page's
