@@ -1,10 +1,11 @@
 #!/bin/sh
 # Installs every Debian package that building, playing and testing Kelvara need.
-# Does nothing when they are all present. Runs apt-get as root, or through sudo.
+# Does nothing when they are all present. (espeak-ng speaks the start
+# countdown into the generated sounds; without it they are tones.) Runs apt-get as root, or through sudo.
 set -eu
 
 PACKAGES="g++ make cmake pkg-config libsdl2-dev libfreetype-dev libpng-dev fonts-dejavu-core
-libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth"
+libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth espeak-ng"
 
 missing=""
 for p in $PACKAGES; do
