@@ -1,5 +1,6 @@
 // The menu and the after-race screens as plain text pages, until their
 // pictures and sprites are drawn.
+#include "input/input.h"
 #include "menu/menu.h"
 #include "menu/placeholder_screen.h"
 #include "race/race.h"
@@ -47,6 +48,10 @@ int Start_Event_Directly(int item, int kind) {
 
 int Menu_Step() {
     if (Mode_Phase == 0) {
+        // Menu start-up: the keyboard steers until the options page says otherwise.
+        Query_Joystick();
+        Game_Options.keyboard_control = 1;
+        Joystick_Steering = 0;
         if (!Open_Race_Display()) return 0;
         Mode_Phase = 1;
         if (Requested_Event) {
