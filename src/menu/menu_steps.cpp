@@ -22,11 +22,10 @@ int Show(const char* title, const char* line1, const char* line2) {
     return 1;
 }
 
-}  // namespace
-
-namespace {
+// The event asked for on the command line, started once the menu is up.
 int Requested_Event = 0;
 int Requested_Kind = 0;
+
 }  // namespace
 
 void Set_Command_Line_Event(int item, int kind) {

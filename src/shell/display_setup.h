@@ -73,6 +73,6 @@ int Set_Race_Display_Mode(int index);
 // The fog of the 3D device as the options ask: 1 or 0.
 int Setup_Fog();
 
-// What the menu does before its first 3D page, for the placeholder menu:
-// exclusive mode, the scene frames and the race display of `screen_size`.
+// What the menu does before its first 3D page: exclusive mode, the scene
+// frames and the race display of `screen_size`. 1 at once when it is up.
 int Open_Race_Display();

@@ -55,20 +55,19 @@ void On_Flip(uint64_t flip) {
         const Key_Event& e = g_setup.keys[g_next_key++];
         Apply_Key(e.kind, e.key);
     }
-    if (g_setup.trace) {
-        std::string line = Trace_Line(flip);
-        std::fprintf(g_setup.trace, "%s\n", line.c_str());
-    }
-    if (g_setup.control_stdio && !g_input_closed) {
-        std::cout << Trace_Line(flip) << '\n' << std::flush;
-        std::string line, error;
+    const bool control = g_setup.control_stdio && !g_input_closed;
+    const std::string line = g_setup.trace || control ? Trace_Line(flip) : std::string();
+    if (g_setup.trace) std::fprintf(g_setup.trace, "%s\n", line.c_str());
+    if (control) {
+        std::cout << line << '\n' << std::flush;
+        std::string input, error;
         for (;;) {
-            if (!std::getline(std::cin, line)) {
+            if (!std::getline(std::cin, input)) {
                 g_input_closed = true;  // the controller is done: end normally
                 End_Program();
                 break;
             }
-            int r = Apply_Control_Line(line, error);
+            int r = Apply_Control_Line(input, error);
             if (r == 1) break;
             if (r < 0) std::fprintf(stderr, "kelvara: control: %s\n", error.c_str());
         }

@@ -8,7 +8,6 @@
 #include "platform/fault.h"
 #include "platform/platform.h"
 #include "scene/scene.h"
-#include "menu/menu.h"
 #include "shell/failure.h"
 #include "shell/platform_objects.h"
 
