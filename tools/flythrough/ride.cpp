@@ -1,0 +1,155 @@
+// The ride along a racer path: the ground under each point, the profile CSV
+// and the summary of steps and rings.
+#include <cmath>
+
+#include "dynamics/dynamics.h"
+#include "flythrough.h"
+#include "race/race_local.h"
+
+std::vector<Ride_Point> Ride_Path(const Path_Point* points, int32_t count) {
+    std::vector<Ride_Point> ride;
+    ride.reserve(static_cast<size_t>(count > 0 ? count : 0));
+    double arc = 0.0;
+    for (int32_t i = 0; i < count; ++i) {
+        const Path_Point& p = points[i];
+        if (i > 0) arc += std::hypot(p.x - points[i - 1].x, p.z - points[i - 1].z);
+        Ride_Point r{i, arc, p.x, p.z, p.y, p.heading, false, 0.0};
+        const Block_Face* face = nullptr;
+        double height = 0.0;
+        if (FINDFACE2(p.x, p.z, 0, face, height)) {
+            r.has_ground = true;
+            r.ground_y = height;
+        }
+        ride.push_back(r);
+    }
+    return ride;
+}
+
+void Write_Profile(FILE* out, const std::vector<Ride_Point>& ride) {
+    std::fprintf(out, "index,arc,x,z,path_y,ground_y,step\n");
+    for (size_t i = 0; i < ride.size(); ++i) {
+        const Ride_Point& r = ride[i];
+        std::fprintf(out, "%d,%.2f,%.2f,%.2f,%.2f,", r.index, r.arc, r.x, r.z, r.path_y);
+        if (r.has_ground) std::fprintf(out, "%.2f", r.ground_y);
+        std::fputc(',', out);
+        if (i > 0 && r.has_ground && ride[i - 1].has_ground) std::fprintf(out, "%.2f", r.ground_y - ride[i - 1].ground_y);
+        std::fputc('\n', out);
+    }
+}
+
+namespace {
+
+const char* Axis_Name(Axis a) { return a == AXIS_X ? "x" : a == AXIS_Y ? "y" : "z"; }
+
+void Write_Step(FILE* out, const char* what, const std::vector<Ride_Point>& ride, size_t i) {
+    const Ride_Point& r = ride[i];
+    std::fprintf(out, "# largest step %s: %+.2f at point %d (arc %.1f, x %.1f, z %.1f), ground %.2f -> %.2f\n", what,
+                 r.ground_y - ride[i - 1].ground_y, r.index, r.arc, r.x, r.z, ride[i - 1].ground_y, r.ground_y);
+}
+
+void Write_Ring(FILE* out, int k, const Ring& ring, const std::vector<Ride_Point>& ride) {
+    const Ring_Band& middle = ring.bands[2];
+    std::fprintf(out, "# ring %d: slab %.2f < %s < %.2f, middle band %.2f <= eye < %.2f, window %.2f < %s < %.2f\n",
+                 k + 1, ring.slab_low, Axis_Name(ring.slab_axis), ring.slab_high, middle.low, middle.high,
+                 middle.window_low, Axis_Name(ring.window_axis), middle.window_high);
+    int inside = 0, good = 0;
+    for (const Ride_Point& r : ride) {
+        const double at[3] = {r.x, 0.0, r.z};
+        const double across = at[ring.slab_axis];
+        if (!(ring.slab_low < across && across < ring.slab_high)) continue;
+        ++inside;
+        const double w = at[ring.window_axis];
+        if (!r.has_ground) {
+            std::fprintf(out, "#   point %d (arc %.1f, %s %.2f): no ground\n", r.index, r.arc,
+                         Axis_Name(ring.window_axis), w);
+            continue;
+        }
+        const double eye = r.ground_y + EYE_HEIGHT;
+        int band = -1;
+        for (int b = 0; b < 5; ++b) {
+            if (ring.bands[b].low <= eye && eye < ring.bands[b].high) band = b;
+        }
+        const bool in_band = middle.low <= eye && eye < middle.high;
+        const bool in_window = middle.window_low < w && w < middle.window_high;
+        if (in_band && in_window) ++good;
+        std::fprintf(out, "#   point %d (arc %.1f): eye %.2f %s, %s %.2f %s -> %s\n", r.index, r.arc, eye,
+                     in_band ? "in the middle band" : band >= 0 ? "in an outer band" : "outside every band",
+                     Axis_Name(ring.window_axis), w, in_window ? "inside the window" : "outside the window",
+                     in_band && in_window ? "ok" : "MISS");
+    }
+    if (inside == 0) {
+        std::fprintf(out, "# ring %d: MISS, no path point inside the slab\n", k + 1);
+    } else {
+        std::fprintf(out, "# ring %d: %s, %d of %d points inside the slab pass\n", k + 1,
+                     good == inside ? "ok" : "MISS", good, inside);
+    }
+}
+
+}  // namespace
+
+void Write_Summary(FILE* out, const std::vector<Ride_Point>& ride, const Ring* rings) {
+    int without = 0;
+    size_t up = 0, down = 0;
+    double most_up = 0.0, most_down = 0.0;
+    for (size_t i = 0; i < ride.size(); ++i) {
+        if (!ride[i].has_ground) {
+            if (without < 5) {
+                std::fprintf(out, "# no ground under point %d (x %.1f, z %.1f)\n", ride[i].index, ride[i].x, ride[i].z);
+            }
+            ++without;
+            continue;
+        }
+        if (i == 0 || !ride[i - 1].has_ground) continue;
+        const double step = ride[i].ground_y - ride[i - 1].ground_y;
+        if (step > most_up) most_up = step, up = i;
+        if (step < most_down) most_down = step, down = i;
+    }
+    const double length = ride.empty() ? 0.0 : ride.back().arc;
+    std::fprintf(out, "# %zu points, %.1f units of arc, %d without ground\n", ride.size(), length, without);
+    if (up > 0) {
+        Write_Step(out, "up", ride, up);
+    } else {
+        std::fprintf(out, "# largest step up: none, the ground never rises from one point to the next\n");
+    }
+    if (down > 0) {
+        Write_Step(out, "down", ride, down);
+    } else {
+        std::fprintf(out, "# largest step down: none, the ground never falls from one point to the next\n");
+    }
+    if (rings) {
+        for (int k = 0; k < 3; ++k) Write_Ring(out, k, rings[k], ride);
+    }
+}
+
+Path_Place Place_At(const std::vector<Ride_Point>& ride, double arc) {
+    Path_Place place{0, 0, 0, 0, 0};
+    if (ride.empty()) return place;
+    // The last point at or before `arc` (arc grows along the path).
+    size_t lo = 0, hi = ride.size();
+    while (hi - lo > 1) {
+        const size_t mid = (lo + hi) / 2;
+        if (ride[mid].arc <= arc) {
+            lo = mid;
+        } else {
+            hi = mid;
+        }
+    }
+    const Ride_Point& a = ride[lo];
+    place.last_index = a.index;
+    place.heading = a.heading;
+    if (lo + 1 < ride.size() && ride[lo + 1].arc > a.arc) {
+        const Ride_Point& b = ride[lo + 1];
+        const double t = (arc - a.arc) / (b.arc - a.arc);
+        place.x = a.x + t * (b.x - a.x);
+        place.z = a.z + t * (b.z - a.z);
+        place.path_y = a.path_y + t * (b.path_y - a.path_y);
+        return place;
+    }
+    // Past the end: straight on along the last heading (0 = +x, 1024 = +z).
+    const double angle = a.heading * (2.0 * M_PI / 4096.0);
+    const double beyond = arc - a.arc;
+    place.x = a.x + beyond * std::cos(angle);
+    place.z = a.z + beyond * std::sin(angle);
+    place.path_y = a.path_y;
+    return place;
+}
