@@ -157,4 +157,22 @@ TEST_F(Flythrough, BadInputIsOneLineAndStatus2) {
     }
 }
 
+TEST_F(Flythrough, ACourseThatCannotBeBuiltIsStatus1WithTheFailure) {
+    // The generated data with one ground section of stunt_1 missing.
+    const fs::path gen = KELVARA_BINARY_DIR "/data", data = dir / "data";
+    fs::create_directories(data / "stunt_1");
+    for (const auto& e : fs::directory_iterator(gen)) {
+        if (e.path().filename() != "stunt_1") fs::create_symlink(e.path(), data / e.path().filename());
+    }
+    for (const auto& e : fs::directory_iterator(gen / "stunt_1")) {
+        if (e.path().filename() != "t9sa2m05.X") fs::create_symlink(e.path(), data / "stunt_1" / e.path().filename());
+    }
+    Outcome r = Fly("--data " + data.string() + " --course stunt_1 --every 5000 --out " + (dir / "fly").string() +
+                    " --profile " + (dir / "p.csv").string());
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("stunt_1/t9sa2m05.X"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("the course stunt_1 could not be built"), std::string::npos) << r.err;
+    EXPECT_TRUE(fs::is_empty(dir / "fly"));
+}
+
 }  // namespace

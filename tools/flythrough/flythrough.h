@@ -23,13 +23,15 @@ struct Fly_Options {
     int32_t detail = 2;          // detail_level 0..2
     int32_t kind = 0;            // Racer_Kind 0 skier, 1 snowboarder, 2 sled
     int32_t fog = 3;             // fog_level 0..3 (3: the table-fog device's default)
+    bool help = false;           // --help: the usage was shown, nothing else to do
 };
 
 // Exit codes.
 constexpr int EXIT_BAD_INPUT = 2;
 constexpr int EXIT_FAILED = 1;
 
-// Reads the command line. False after one line on standard error.
+// Reads the command line. False after one line on standard error, or after
+// the usage when --help asked for it (options.help).
 bool Parse_Fly_Options(int argc, char** argv, Fly_Options& options);
 
 // The eye stands this far above the ground (an upright racer).

@@ -197,6 +197,6 @@ int Run(const Fly_Options& o) {
 
 int main(int argc, char** argv) {
     Fly_Options o;
-    if (!Parse_Fly_Options(argc, argv, o)) return EXIT_BAD_INPUT;
+    if (!Parse_Fly_Options(argc, argv, o)) return o.help ? 0 : EXIT_BAD_INPUT;
     return Run(o);
 }

@@ -9,7 +9,7 @@ namespace fs = std::filesystem;
 namespace {
 
 void Usage() {
-    std::fprintf(stderr,
+    std::printf(
                  "usage: kelvara-flythrough --data DIR --course NAME [--out DIR] [--profile FILE] [--every UNITS]\n"
                  "                          [--path 1-4] [--size WxH] [--detail 0-2] [--kind 0-2] [--fog 0-3]\n");
 }
@@ -30,6 +30,7 @@ bool Parse_Fly_Options(int argc, char** argv, Fly_Options& o) {
         const std::string a = argv[i];
         if (a == "--help" || a == "-h") {
             Usage();
+            o.help = true;
             return false;
         }
         if (a.rfind("--", 0) != 0) {
