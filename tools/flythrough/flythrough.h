@@ -12,7 +12,7 @@
 
 struct Ring;
 
-struct Fly_Options {
+struct FlyOptions {
     std::string data;            // the data folder (absolute once parsed)
     std::string course;          // course folder name: stunt_1, stunt_2, ...
     std::string out = "fly";     // picture folder (absolute once parsed)
@@ -32,13 +32,13 @@ constexpr int EXIT_FAILED = 1;
 
 // Reads the command line. False after one line on standard error, or after
 // the usage when --help asked for it (options.help).
-bool Parse_Fly_Options(int argc, char** argv, Fly_Options& options);
+bool parse_fly_options(int argc, char** argv, FlyOptions& options);
 
 // The eye stands this far above the ground (an upright racer).
 constexpr double EYE_HEIGHT = 7.0;
 
 // One path point as the ride found it.
-struct Ride_Point {
+struct RidePoint {
     int32_t index;
     double arc;       // horizontal (x/z) distance along the path from point 0
     double x, z;
@@ -49,27 +49,27 @@ struct Ride_Point {
 };
 
 // The ground under every point of `points`, with the arc length.
-std::vector<Ride_Point> Ride_Path(const Path_Point* points, int32_t count);
+std::vector<RidePoint> ride_path(const Path_Point* points, int32_t count);
 
 // The CSV: index, arc, x, z, path y, ground y, step from the previous point
 // (ground y and step empty where there is no ground).
-void Write_Profile(FILE* out, const std::vector<Ride_Point>& ride);
+void write_profile(FILE* out, const std::vector<RidePoint>& ride);
 
 // The summary lines ("# ..."): points without ground, the largest steps up
 // and down, and for each ring (null: none) whether the points inside its slab
 // have the eye in the ring's middle band and inside its window.
-void Write_Summary(FILE* out, const std::vector<Ride_Point>& ride, const Ring* rings);
+void write_summary(FILE* out, const std::vector<RidePoint>& ride, const Ring* rings);
 
 // Where a picture at arc length `arc` stands: the point on the path there
 // and a point `ahead` units further on (the end of the path extends along
 // the last heading).
-struct Path_Place {
+struct PathPlace {
     double x, z, path_y;
     int32_t heading;
     int32_t last_index;  // the path point at or before it
 };
-Path_Place Place_At(const std::vector<Ride_Point>& ride, double arc);
+PathPlace place_at(const std::vector<RidePoint>& ride, double arc);
 
 // The pictures: the scene set up as the race sets it, one PNG every
 // options.every units of arc. Returns an exit code (0 ok).
-int Render_Pictures(const Fly_Options& options, const std::vector<Ride_Point>& ride);
+int render_pictures(const FlyOptions& options, const std::vector<RidePoint>& ride);

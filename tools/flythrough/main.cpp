@@ -34,7 +34,7 @@ namespace {
 constexpr const char* TOOL = "kelvara-flythrough";
 
 // The Game_Mode each course is raced in.
-int32_t Course_Mode(Course_Id id) {
+int32_t course_mode(Course_Id id) {
     switch (id) {
         case Course_Id::stunt_1: return MODE_STUNT_1;
         case Course_Id::stunt_2: return MODE_STUNT_2;
@@ -45,7 +45,7 @@ int32_t Course_Mode(Course_Id id) {
     return MODE_MENU;
 }
 
-bool Find_Course(const std::string& name, Course_Id& out) {
+bool find_course(const std::string& name, Course_Id& out) {
     for (int32_t c = 0; c < 5; ++c) {
         const auto id = static_cast<Course_Id>(c);
         if (name == Course_Catalogue(id).folder) {
@@ -58,7 +58,7 @@ bool Find_Course(const std::string& name, Course_Id& out) {
 
 // The options and flags the start-up and the start page leave for a race on
 // a device with table fog, as the builder reads them.
-void Set_Race_Options(const Fly_Options& o, Course_Id id) {
+void set_race_options(const FlyOptions& o, Course_Id id) {
     Reset_Course_Tables();
     Reset_Racer_State();
     Reset_Failure_Record();
@@ -87,12 +87,12 @@ void Set_Race_Options(const Fly_Options& o, Course_Id id) {
     Game_Mode = MODE_MENU;
 }
 
-struct Scene_Hold {
+struct SceneHold {
     scene::Root* root = nullptr;
     scene::Frame* scene_root = nullptr;
     scene::Frame* camera = nullptr;
 
-    ~Scene_Hold() {
+    ~SceneHold() {
         Release_Course();
         Release_Texture_Cache();
         Scene_Root_Frame = Camera_Frame = nullptr;
@@ -103,9 +103,9 @@ struct Scene_Hold {
     }
 };
 
-int Run(const Fly_Options& o) {
+int run(const FlyOptions& o) {
     Course_Id id{};
-    if (!Find_Course(o.course, id)) {
+    if (!find_course(o.course, id)) {
         std::fprintf(stderr, "%s: unknown course %s (stunt_1, stunt_2, slalom_1, tunnel_1 or speed_1)\n", TOOL,
                      o.course.c_str());
         return EXIT_BAD_INPUT;
@@ -144,9 +144,9 @@ int Run(const Fly_Options& o) {
         std::fprintf(stderr, "%s: cannot write the profile %s\n", TOOL, o.profile.c_str());
         return EXIT_BAD_INPUT;
     }
-    struct Close {
+    struct CloseFile {
         FILE* f;
-        ~Close() {
+        ~CloseFile() {
             if (f != stdout) std::fclose(f);
         }
     } close_profile{profile};
@@ -161,7 +161,7 @@ int Run(const Fly_Options& o) {
     // The scene as the course tests and the game set it up: a root for the
     // loaders, the scene root frame and the camera under it.
     platform::set_fixed_clock(20, 1000);  // the builder's on-screen pauses cost no time
-    Scene_Hold hold;
+    SceneHold hold;
     if (scene::create_root(hold.root) != scene::ok || scene::Frame::create(nullptr, hold.scene_root) != scene::ok ||
         scene::Frame::create(hold.scene_root, hold.camera) != scene::ok) {
         std::fprintf(stderr, "%s: cannot make the 3D scene: %s\n", TOOL, scene::last_error().c_str());
@@ -170,7 +170,7 @@ int Run(const Fly_Options& o) {
     Texture_Root = hold.root;
     Scene_Root_Frame = hold.scene_root;
     Camera_Frame = hold.camera;
-    Set_Race_Options(o, id);
+    set_race_options(o, id);
     if (Fog_Background == 1 && Scene_Root_Frame->set_scene_background(0xFF000000u | Fog_Colour) != scene::ok) {
         std::fprintf(stderr, "%s: cannot set the scene background\n", TOOL);
         return EXIT_FAILED;
@@ -180,23 +180,23 @@ int Run(const Fly_Options& o) {
                      Failure_Flag ? ": " : "\n", Failure_Flag ? Failure_Text : "");
         return EXIT_FAILED;
     }
-    Game_Mode = Course_Mode(id);
+    Game_Mode = course_mode(id);
 
-    const std::vector<Ride_Point> ride = Ride_Path(points, count);
-    Write_Profile(profile, ride);
+    const std::vector<RidePoint> ride = ride_path(points, count);
+    write_profile(profile, ride);
     std::fflush(profile);
     const Event_Entry* event = Find_Event(Game_Mode);
     std::printf("# %s path %d (%s), racer kind %d, detail %d\n", o.course.c_str(), o.path, path_file.c_str(), o.kind,
                 o.detail);
-    Write_Summary(stdout, ride, event ? event->rings : nullptr);
+    write_summary(stdout, ride, event ? event->rings : nullptr);
     std::fflush(stdout);
-    return Render_Pictures(o, ride);
+    return render_pictures(o, ride);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    Fly_Options o;
-    if (!Parse_Fly_Options(argc, argv, o)) return o.help ? 0 : EXIT_BAD_INPUT;
-    return Run(o);
+    FlyOptions o;
+    if (!parse_fly_options(argc, argv, o)) return o.help ? 0 : EXIT_BAD_INPUT;
+    return run(o);
 }

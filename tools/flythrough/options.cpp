@@ -8,14 +8,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void Usage() {
+void usage() {
     std::printf(
                  "usage: kelvara-flythrough --data DIR --course NAME [--out DIR] [--profile FILE] [--every UNITS]\n"
                  "                          [--path 1-4] [--size WxH] [--detail 0-2] [--kind 0-2] [--fog 0-3]\n");
 }
 
 // A whole number in [low, high], or false.
-bool Whole(const char* text, int32_t low, int32_t high, int32_t& out) {
+bool whole(const char* text, int32_t low, int32_t high, int32_t& out) {
     char* end = nullptr;
     const long v = std::strtol(text, &end, 10);
     if (end == text || *end != '\0' || v < low || v > high) return false;
@@ -25,11 +25,11 @@ bool Whole(const char* text, int32_t low, int32_t high, int32_t& out) {
 
 }  // namespace
 
-bool Parse_Fly_Options(int argc, char** argv, Fly_Options& o) {
+bool parse_fly_options(int argc, char** argv, FlyOptions& o) {
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--help" || a == "-h") {
-            Usage();
+            usage();
             o.help = true;
             return false;
         }
@@ -56,7 +56,7 @@ bool Parse_Fly_Options(int argc, char** argv, Fly_Options& o) {
             o.every = std::strtod(v, &end);
             ok = end != v && *end == '\0' && o.every >= 0.0 && o.every <= 1e7;
         } else if (a == "--path") {
-            ok = Whole(v, 1, 4, o.path);
+            ok = whole(v, 1, 4, o.path);
         } else if (a == "--size") {
             int w = 0, h = 0;
             char x = 0;
@@ -65,11 +65,11 @@ bool Parse_Fly_Options(int argc, char** argv, Fly_Options& o) {
             o.width = w;
             o.height = h;
         } else if (a == "--detail") {
-            ok = Whole(v, 0, 2, o.detail);
+            ok = whole(v, 0, 2, o.detail);
         } else if (a == "--kind") {
-            ok = Whole(v, 0, 2, o.kind);
+            ok = whole(v, 0, 2, o.kind);
         } else if (a == "--fog") {
-            ok = Whole(v, 0, 3, o.fog);
+            ok = whole(v, 0, 3, o.fog);
         } else {
             std::fprintf(stderr, "kelvara-flythrough: unknown option %s (see --help)\n", a.c_str());
             return false;

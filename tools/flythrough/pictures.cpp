@@ -24,12 +24,12 @@ constexpr float VIEW_FIELD = 0.75f;   // the race's field of view
 
 // The device and viewport of the pictures; while they exist the game's fog
 // calls reach them through RM_Device and RM_Viewport.
-struct Picture_Device {
+struct PictureDevice {
     std::vector<uint16_t> pixels, depth;
     scene::Device* device = nullptr;
     scene::Viewport* viewport = nullptr;
 
-    ~Picture_Device() {
+    ~PictureDevice() {
         RM_Viewport = nullptr;
         RM_Device = nullptr;
         if (viewport) viewport->release();
@@ -38,7 +38,7 @@ struct Picture_Device {
 };
 
 // The ground height under (x, z), or `fallback` where there is none.
-double Ground_Or(double x, double z, double fallback) {
+double ground_or(double x, double z, double fallback) {
     const Block_Face* face = nullptr;
     double height = 0.0;
     return FINDFACE2(x, z, 0, face, height) ? height : fallback;
@@ -46,7 +46,7 @@ double Ground_Or(double x, double z, double fallback) {
 
 // Puts the player's racer at (x, eye, z) facing `heading`, as the view work
 // and the trees read it.
-void Stand_Racer(double x, double eye, double z, int32_t heading, double fx, double fy, double fz) {
+void stand_racer(double x, double eye, double z, int32_t heading, double fx, double fy, double fz) {
     Player_Racer_State& p = Player_Racer;
     p.prev_x = p.pos_x = x;
     p.prev_y = p.pos_y = eye;
@@ -57,7 +57,7 @@ void Stand_Racer(double x, double eye, double z, int32_t heading, double fx, dou
     p.fwd_z = fz;
 }
 
-bool Write_Picture(const std::string& file, const Picture_Device& d, int32_t w, int32_t h) {
+bool write_picture(const std::string& file, const PictureDevice& d, int32_t w, int32_t h) {
     std::vector<uint32_t> rgb(d.pixels.size());
     for (size_t i = 0; i < rgb.size(); ++i) {
         const uint32_t p = d.pixels[i];
@@ -67,11 +67,11 @@ bool Write_Picture(const std::string& file, const Picture_Device& d, int32_t w, 
     return platform::write_png(file, rgb.data(), static_cast<uint32_t>(w), static_cast<uint32_t>(h));
 }
 
-bool Make_Device(const Fly_Options& o, Picture_Device& d) {
+bool make_device(const FlyOptions& o, PictureDevice& d) {
     const size_t n = static_cast<size_t>(o.width) * static_cast<size_t>(o.height);
     d.pixels.assign(n, 0);
     d.depth.assign(n, 0xFFFF);
-    Picture_Device* self = &d;
+    PictureDevice* self = &d;
     const int32_t w = o.width, h = o.height;
     auto target = [self, w, h] {
         scene::RenderTarget t;
@@ -102,7 +102,7 @@ bool Make_Device(const Fly_Options& o, Picture_Device& d) {
 }
 
 // Camera, sky dome and (in the dark) the light at the eye, looking at `look`.
-bool Place_View(double x, double eye, double z, double lx, double ly, double lz) {
+bool place_view(double x, double eye, double z, double lx, double ly, double lz) {
     scene::Frame* root = Scene_Root_Frame;
     const auto fx = static_cast<float>(x), fy = static_cast<float>(eye), fz = static_cast<float>(z);
     if (Camera_Frame->set_position(root, fx, fy, fz) != scene::ok ||
@@ -119,11 +119,11 @@ bool Place_View(double x, double eye, double z, double lx, double ly, double lz)
 
 }  // namespace
 
-int Render_Pictures(const Fly_Options& o, const std::vector<Ride_Point>& ride) {
+int render_pictures(const FlyOptions& o, const std::vector<RidePoint>& ride) {
     if (!(o.every > 0.0) || ride.empty()) return 0;
     View_Distance = Game_Mode == MODE_SPEED_1 ? 2000.0 : 1300.0;  // view distance 2
-    Picture_Device d;
-    if (!Make_Device(o, d)) return EXIT_FAILED;
+    PictureDevice d;
+    if (!make_device(o, d)) return EXIT_FAILED;
     if (!Setup_Fog()) {
         std::fprintf(stderr, "%s: cannot set the fog: %s\n", TOOL, scene::last_error().c_str());
         return EXIT_FAILED;
@@ -141,24 +141,24 @@ int Render_Pictures(const Fly_Options& o, const std::vector<Ride_Point>& ride) {
         // The race runs the view work every frame: do it for every path point
         // passed on the way, so the fog swings as it would.
         for (; next_point < ride.size() && ride[next_point].arc <= arc; ++next_point) {
-            const Ride_Point& r = ride[next_point];
+            const RidePoint& r = ride[next_point];
             const double ground = r.has_ground ? r.ground_y : r.path_y;
             const double angle = r.heading * (2.0 * M_PI / 4096.0);
-            Stand_Racer(r.x, ground + EYE_HEIGHT, r.z, r.heading, std::cos(angle), 0.0, std::sin(angle));
+            stand_racer(r.x, ground + EYE_HEIGHT, r.z, r.heading, std::cos(angle), 0.0, std::sin(angle));
             if (!UPDATE_VIEW()) {
                 std::fprintf(stderr, "%s: the view work failed at path point %d\n", TOOL, r.index);
                 return EXIT_FAILED;
             }
         }
 
-        const Path_Place at = Place_At(ride, arc);
-        const Path_Place ahead = Place_At(ride, arc + LOOK_AHEAD);
-        const double eye = Ground_Or(at.x, at.z, at.path_y) + EYE_HEIGHT;
-        const double look_y = Ground_Or(ahead.x, ahead.z, ahead.path_y) + EYE_HEIGHT - LOOK_DOWN;
+        const PathPlace at = place_at(ride, arc);
+        const PathPlace ahead = place_at(ride, arc + LOOK_AHEAD);
+        const double eye = ground_or(at.x, at.z, at.path_y) + EYE_HEIGHT;
+        const double look_y = ground_or(ahead.x, ahead.z, ahead.path_y) + EYE_HEIGHT - LOOK_DOWN;
         const double dx = ahead.x - at.x, dy = look_y - eye, dz = ahead.z - at.z;
         const double span = std::sqrt(dx * dx + dy * dy + dz * dz);
         if (!(span > 0.0)) continue;
-        Stand_Racer(at.x, eye, at.z, at.heading, dx / span, dy / span, dz / span);
+        stand_racer(at.x, eye, at.z, at.heading, dx / span, dy / span, dz / span);
 
         // The last stretch of a course is seen farther, as in the race.
         if (!final_stretch && event && event->final_stretch.Holds(at.x, eye, at.z)) {
@@ -167,7 +167,7 @@ int Render_Pictures(const Fly_Options& o, const std::vector<Ride_Point>& ride) {
             if (d.viewport->set_back(2000.0f) != scene::ok) return EXIT_FAILED;
         }
         if (!UPDATE_VIEW() || ((o.detail == 1 || o.detail == 2) && !FACE_TREES()) ||
-            (Game_Mode == MODE_SLALOM_1 && !FACE_GATES()) || !Place_View(at.x, eye, at.z, ahead.x, look_y, ahead.z)) {
+            (Game_Mode == MODE_SLALOM_1 && !FACE_GATES()) || !place_view(at.x, eye, at.z, ahead.x, look_y, ahead.z)) {
             std::fprintf(stderr, "%s: cannot place the view at arc %.0f: %s\n", TOOL, arc,
                          scene::last_error().c_str());
             return EXIT_FAILED;
@@ -180,7 +180,7 @@ int Render_Pictures(const Fly_Options& o, const std::vector<Ride_Point>& ride) {
         char name[64];
         std::snprintf(name, sizeof name, "%s_%05ld.png", o.course.c_str(), std::lround(arc));
         const std::string file = o.out + "/" + name;
-        if (!Write_Picture(file, d, o.width, o.height)) {
+        if (!write_picture(file, d, o.width, o.height)) {
             std::fprintf(stderr, "%s: cannot write %s\n", TOOL, file.c_str());
             return EXIT_FAILED;
         }

@@ -6,14 +6,14 @@
 #include "flythrough.h"
 #include "race/race_local.h"
 
-std::vector<Ride_Point> Ride_Path(const Path_Point* points, int32_t count) {
-    std::vector<Ride_Point> ride;
+std::vector<RidePoint> ride_path(const Path_Point* points, int32_t count) {
+    std::vector<RidePoint> ride;
     ride.reserve(static_cast<size_t>(count > 0 ? count : 0));
     double arc = 0.0;
     for (int32_t i = 0; i < count; ++i) {
         const Path_Point& p = points[i];
         if (i > 0) arc += std::hypot(p.x - points[i - 1].x, p.z - points[i - 1].z);
-        Ride_Point r{i, arc, p.x, p.z, p.y, p.heading, false, 0.0};
+        RidePoint r{i, arc, p.x, p.z, p.y, p.heading, false, 0.0};
         const Block_Face* face = nullptr;
         double height = 0.0;
         if (FINDFACE2(p.x, p.z, 0, face, height)) {
@@ -25,10 +25,10 @@ std::vector<Ride_Point> Ride_Path(const Path_Point* points, int32_t count) {
     return ride;
 }
 
-void Write_Profile(FILE* out, const std::vector<Ride_Point>& ride) {
+void write_profile(FILE* out, const std::vector<RidePoint>& ride) {
     std::fprintf(out, "index,arc,x,z,path_y,ground_y,step\n");
     for (size_t i = 0; i < ride.size(); ++i) {
-        const Ride_Point& r = ride[i];
+        const RidePoint& r = ride[i];
         std::fprintf(out, "%d,%.2f,%.2f,%.2f,%.2f,", r.index, r.arc, r.x, r.z, r.path_y);
         if (r.has_ground) std::fprintf(out, "%.2f", r.ground_y);
         std::fputc(',', out);
@@ -39,21 +39,21 @@ void Write_Profile(FILE* out, const std::vector<Ride_Point>& ride) {
 
 namespace {
 
-const char* Axis_Name(Axis a) { return a == AXIS_X ? "x" : a == AXIS_Y ? "y" : "z"; }
+const char* axis_name(Axis a) { return a == AXIS_X ? "x" : a == AXIS_Y ? "y" : "z"; }
 
-void Write_Step(FILE* out, const char* what, const std::vector<Ride_Point>& ride, size_t i) {
-    const Ride_Point& r = ride[i];
+void write_step(FILE* out, const char* what, const std::vector<RidePoint>& ride, size_t i) {
+    const RidePoint& r = ride[i];
     std::fprintf(out, "# largest step %s: %+.2f at point %d (arc %.1f, x %.1f, z %.1f), ground %.2f -> %.2f\n", what,
                  r.ground_y - ride[i - 1].ground_y, r.index, r.arc, r.x, r.z, ride[i - 1].ground_y, r.ground_y);
 }
 
-void Write_Ring(FILE* out, int k, const Ring& ring, const std::vector<Ride_Point>& ride) {
+void write_ring(FILE* out, int k, const Ring& ring, const std::vector<RidePoint>& ride) {
     const Ring_Band& middle = ring.bands[2];
     std::fprintf(out, "# ring %d: slab %.2f < %s < %.2f, middle band %.2f <= eye < %.2f, window %.2f < %s < %.2f\n",
-                 k + 1, ring.slab_low, Axis_Name(ring.slab_axis), ring.slab_high, middle.low, middle.high,
-                 middle.window_low, Axis_Name(ring.window_axis), middle.window_high);
+                 k + 1, ring.slab_low, axis_name(ring.slab_axis), ring.slab_high, middle.low, middle.high,
+                 middle.window_low, axis_name(ring.window_axis), middle.window_high);
     int inside = 0, good = 0;
-    for (const Ride_Point& r : ride) {
+    for (const RidePoint& r : ride) {
         const double at[3] = {r.x, 0.0, r.z};
         const double across = at[ring.slab_axis];
         if (!(ring.slab_low < across && across < ring.slab_high)) continue;
@@ -61,7 +61,7 @@ void Write_Ring(FILE* out, int k, const Ring& ring, const std::vector<Ride_Point
         const double w = at[ring.window_axis];
         if (!r.has_ground) {
             std::fprintf(out, "#   point %d (arc %.1f, %s %.2f): no ground\n", r.index, r.arc,
-                         Axis_Name(ring.window_axis), w);
+                         axis_name(ring.window_axis), w);
             continue;
         }
         const double eye = r.ground_y + EYE_HEIGHT;
@@ -74,7 +74,7 @@ void Write_Ring(FILE* out, int k, const Ring& ring, const std::vector<Ride_Point
         if (in_band && in_window) ++good;
         std::fprintf(out, "#   point %d (arc %.1f): eye %.2f %s, %s %.2f %s -> %s\n", r.index, r.arc, eye,
                      in_band ? "in the middle band" : band >= 0 ? "in an outer band" : "outside every band",
-                     Axis_Name(ring.window_axis), w, in_window ? "inside the window" : "outside the window",
+                     axis_name(ring.window_axis), w, in_window ? "inside the window" : "outside the window",
                      in_band && in_window ? "ok" : "MISS");
     }
     if (inside == 0) {
@@ -87,7 +87,7 @@ void Write_Ring(FILE* out, int k, const Ring& ring, const std::vector<Ride_Point
 
 }  // namespace
 
-void Write_Summary(FILE* out, const std::vector<Ride_Point>& ride, const Ring* rings) {
+void write_summary(FILE* out, const std::vector<RidePoint>& ride, const Ring* rings) {
     int without = 0;
     size_t up = 0, down = 0;
     double most_up = 0.0, most_down = 0.0;
@@ -107,22 +107,22 @@ void Write_Summary(FILE* out, const std::vector<Ride_Point>& ride, const Ring* r
     const double length = ride.empty() ? 0.0 : ride.back().arc;
     std::fprintf(out, "# %zu points, %.1f units of arc, %d without ground\n", ride.size(), length, without);
     if (up > 0) {
-        Write_Step(out, "up", ride, up);
+        write_step(out, "up", ride, up);
     } else {
         std::fprintf(out, "# largest step up: none, the ground never rises from one point to the next\n");
     }
     if (down > 0) {
-        Write_Step(out, "down", ride, down);
+        write_step(out, "down", ride, down);
     } else {
         std::fprintf(out, "# largest step down: none, the ground never falls from one point to the next\n");
     }
     if (rings) {
-        for (int k = 0; k < 3; ++k) Write_Ring(out, k, rings[k], ride);
+        for (int k = 0; k < 3; ++k) write_ring(out, k, rings[k], ride);
     }
 }
 
-Path_Place Place_At(const std::vector<Ride_Point>& ride, double arc) {
-    Path_Place place{0, 0, 0, 0, 0};
+PathPlace place_at(const std::vector<RidePoint>& ride, double arc) {
+    PathPlace place{0, 0, 0, 0, 0};
     if (ride.empty()) return place;
     // The last point at or before `arc` (arc grows along the path).
     size_t lo = 0, hi = ride.size();
@@ -134,11 +134,11 @@ Path_Place Place_At(const std::vector<Ride_Point>& ride, double arc) {
             hi = mid;
         }
     }
-    const Ride_Point& a = ride[lo];
+    const RidePoint& a = ride[lo];
     place.last_index = a.index;
     place.heading = a.heading;
     if (lo + 1 < ride.size() && ride[lo + 1].arc > a.arc) {
-        const Ride_Point& b = ride[lo + 1];
+        const RidePoint& b = ride[lo + 1];
         const double t = (arc - a.arc) / (b.arc - a.arc);
         place.x = a.x + t * (b.x - a.x);
         place.z = a.z + t * (b.z - a.z);
