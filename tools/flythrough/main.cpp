@@ -184,7 +184,11 @@ int run(const FlyOptions& o) {
 
     const std::vector<RidePoint> ride = ride_path(points, count);
     write_profile(profile, ride);
-    std::fflush(profile);
+    if (std::fflush(profile) != 0 || std::ferror(profile)) {
+        std::fprintf(stderr, "%s: cannot write the profile %s\n", TOOL,
+                     o.profile.empty() ? "(standard output)" : o.profile.c_str());
+        return EXIT_FAILED;
+    }
     const Event_Entry* event = Find_Event(Game_Mode);
     std::printf("# %s path %d (%s), racer kind %d, detail %d\n", o.course.c_str(), o.path, path_file.c_str(), o.kind,
                 o.detail);
