@@ -32,7 +32,9 @@ void write_profile(FILE* out, const std::vector<RidePoint>& ride) {
         std::fprintf(out, "%d,%.2f,%.2f,%.2f,%.2f,", r.index, r.arc, r.x, r.z, r.path_y);
         if (r.has_ground) std::fprintf(out, "%.2f", r.ground_y);
         std::fputc(',', out);
-        if (i > 0 && r.has_ground && ride[i - 1].has_ground) std::fprintf(out, "%.2f", r.ground_y - ride[i - 1].ground_y);
+        if (i > 0 && r.has_ground && ride[i - 1].has_ground) {
+            std::fprintf(out, "%.2f", r.ground_y - ride[i - 1].ground_y);
+        }
         std::fputc('\n', out);
     }
 }
