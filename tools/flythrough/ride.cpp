@@ -54,15 +54,33 @@ void write_ring(FILE* out, int k, const Ring& ring, const std::vector<RidePoint>
     std::fprintf(out, "# ring %d: slab %.2f < %s < %.2f, middle band %.2f <= eye < %.2f, window %.2f < %s < %.2f\n",
                  k + 1, ring.slab_low, axis_name(ring.slab_axis), ring.slab_high, middle.low, middle.high,
                  middle.window_low, axis_name(ring.window_axis), middle.window_high);
-    int inside = 0, good = 0;
+    // The path may cross the slab more than once (a full-width slab also
+    // cuts other parts of the course); each run of consecutive points is one
+    // crossing, and the ring is reached when one crossing passes whole.
+    int crossings = 0, passing = 0, run_points = 0, run_good = 0, run_first = -1;
+    auto end_run = [&](int last) {
+        if (run_points == 0) return;
+        ++crossings;
+        const bool whole = run_good == run_points;
+        if (whole) ++passing;
+        std::fprintf(out, "#   crossing at points %d-%d: %d of %d points pass%s\n", run_first, last, run_good,
+                     run_points, whole ? "" : " (MISS)");
+        run_points = run_good = 0;
+    };
+    int previous = -2;
     for (const RidePoint& r : ride) {
         const double at[3] = {r.x, 0.0, r.z};
         const double across = at[ring.slab_axis];
         if (!(ring.slab_low < across && across < ring.slab_high)) continue;
-        ++inside;
+        if (r.index != previous + 1) {
+            end_run(previous);
+            run_first = r.index;
+        }
+        previous = r.index;
+        ++run_points;
         const double w = at[ring.window_axis];
         if (!r.has_ground) {
-            std::fprintf(out, "#   point %d (arc %.1f, %s %.2f): no ground\n", r.index, r.arc,
+            std::fprintf(out, "#   point %d (arc %.1f, %s %.2f): no ground -> MISS\n", r.index, r.arc,
                          axis_name(ring.window_axis), w);
             continue;
         }
@@ -73,17 +91,18 @@ void write_ring(FILE* out, int k, const Ring& ring, const std::vector<RidePoint>
         }
         const bool in_band = middle.low <= eye && eye < middle.high;
         const bool in_window = middle.window_low < w && w < middle.window_high;
-        if (in_band && in_window) ++good;
+        if (in_band && in_window) ++run_good;
         std::fprintf(out, "#   point %d (arc %.1f): eye %.2f %s, %s %.2f %s -> %s\n", r.index, r.arc, eye,
                      in_band ? "in the middle band" : band >= 0 ? "in an outer band" : "outside every band",
                      axis_name(ring.window_axis), w, in_window ? "inside the window" : "outside the window",
                      in_band && in_window ? "ok" : "MISS");
     }
-    if (inside == 0) {
-        std::fprintf(out, "# ring %d: MISS, no path point inside the slab\n", k + 1);
+    end_run(previous);
+    if (crossings == 0) {
+        std::fprintf(out, "# ring %d: MISS, the path never enters the slab\n", k + 1);
     } else {
-        std::fprintf(out, "# ring %d: %s, %d of %d points inside the slab pass\n", k + 1,
-                     good == inside ? "ok" : "MISS", good, inside);
+        std::fprintf(out, "# ring %d: %s, %d of %d crossings of the slab pass\n", k + 1, passing > 0 ? "ok" : "MISS",
+                     passing, crossings);
     }
 }
 
