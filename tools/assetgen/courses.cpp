@@ -1,5 +1,5 @@
-// Course stand-ins: for every course folder, each file its builder opens, made
-// as a plain downhill strip along the course's route (ground under the start
+// Course stand-ins (every course but stunt_1, which is built in full): for
+// every course folder, each file its builder opens, made as a plain downhill strip along the course's route (ground under the start
 // and under every path point), low walls at its edges, valley sides and rocks
 // as scenery, racer paths along the centre line, trees beside the strip and,
 // on the slalom, real gates. The full courses replace these files later.
@@ -13,6 +13,7 @@
 #include "model.h"
 #include "rng.h"
 #include "route.h"
+#include "stunt_1.h"
 
 namespace assetgen {
 
@@ -324,8 +325,10 @@ bool write_course(Output& out, const CourseInfo& c) {
 }  // namespace
 
 bool make_courses(Output& out) {
-    for (const CourseInfo& c : courses())
-        if (!write_course(out, c)) return false;
+    for (const CourseInfo& c : courses()) {
+        bool ok = c.folder == "stunt_1" ? make_stunt_1(out, c) : write_course(out, c);
+        if (!ok) return false;
+    }
     return out.ok();
 }
 

@@ -5,7 +5,11 @@
 
 namespace assetgen {
 
-Route::Route(const std::vector<RoutePoint>& w, double corner) {
+Route::Route(const std::vector<RoutePoint>& w, double corner) { build(w, std::vector<double>(w.size(), corner)); }
+
+Route::Route(const std::vector<RoutePoint>& w, const std::vector<double>& corners) { build(w, corners); }
+
+void Route::build(const std::vector<RoutePoint>& w, const std::vector<double>& corners) {
     auto lerp = [](const RoutePoint& a, const RoutePoint& b, double t) {
         return RoutePoint{a.x + (b.x - a.x) * t, a.z + (b.z - a.z) * t, a.ground + (b.ground - a.ground) * t};
     };
@@ -16,7 +20,7 @@ Route::Route(const std::vector<RoutePoint>& w, double corner) {
         in[i] = out[i] = w[i];
         if (i == 0 || i + 1 == w.size()) continue;
         double da = dist(w[i - 1], w[i]), db = dist(w[i], w[i + 1]);
-        double r = std::min({corner, 0.45 * da, 0.45 * db});
+        double r = std::min({corners[i], 0.45 * da, 0.45 * db});
         in[i] = lerp(w[i], w[i - 1], r / da);
         out[i] = lerp(w[i], w[i + 1], r / db);
     }

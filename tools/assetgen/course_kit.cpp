@@ -1,0 +1,248 @@
+#include "course_kit.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace assetgen::kit {
+
+namespace {
+constexpr double kPi = 3.14159265358979323846;
+Vec3 v3(double x, double y, double z) { return {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)}; }
+float f(double v) { return static_cast<float>(v); }
+}  // namespace
+
+void Profile::add(double s, double y) {
+    auto it = std::lower_bound(knots_.begin(), knots_.end(), std::make_pair(s, -1e300));
+    knots_.insert(it, {s, y});
+}
+
+double Profile::at(double s) const {
+    if (knots_.empty()) return 0;
+    if (s <= knots_.front().first) return knots_.front().second;
+    if (s >= knots_.back().first) return knots_.back().second;
+    auto it = std::upper_bound(knots_.begin(), knots_.end(), std::make_pair(s, 1e300));
+    const auto& b = *it;
+    const auto& a = *(it - 1);
+    double t = b.first > a.first ? (s - a.first) / (b.first - a.first) : 0;
+    return a.second + (b.second - a.second) * t;
+}
+
+double bank_rise(double lateral) {
+    double l = std::fabs(lateral);
+    if (l <= kTrackHalf) return 0;
+    if (l <= kBankMid) return 10 * (l - kTrackHalf) / (kBankMid - kTrackHalf);
+    return 10 + 35 * (l - kBankMid) / (kGroundHalf - kBankMid);
+}
+
+RouteSample Shape::at(double s) const {
+    double c = std::clamp(s, 0.0, route_.length());
+    RouteSample p = route_.at(c);
+    p.x += p.tx * (s - c);
+    p.z += p.tz * (s - c);
+    return p;
+}
+
+Vec3 Shape::point(double s, double lateral, double lift) const {
+    return point_at_y(s, lateral, ground(s, lateral) + lift);
+}
+
+Vec3 Shape::point_at_y(double s, double lateral, double y) const {
+    RouteSample p = at(s);
+    return v3(p.x + p.left_x() * lateral, y, p.z + p.left_z() * lateral);
+}
+
+double Shape::bend_radius(double s, int& inner_side) const {
+    RouteSample a = at(s - 20), b = at(s + 20);
+    double turn = std::atan2(a.tx * b.tz - a.tz * b.tx, a.tx * b.tx + a.tz * b.tz);
+    inner_side = turn > 0 ? 1 : -1;
+    if (std::fabs(turn) < 1e-6) return 1e9;
+    return 40 / std::fabs(turn);
+}
+
+double Shape::safe_lateral(double s, double lateral) const {
+    int inner = 0;
+    double r = std::min(bend_radius(s - 30, inner), bend_radius(s, inner));
+    r = std::min(r, bend_radius(s + 30, inner));
+    bend_radius(s, inner);
+    if ((lateral > 0) == (inner > 0) && std::fabs(lateral) > 0.8 * r)
+        return (lateral > 0 ? 1 : -1) * std::max(kGroundHalf + 5, 0.8 * r);
+    return lateral;
+}
+
+double Shape::s_at_z(double z, double s0, double s1) const {
+    for (double s = s0; s < s1; s += 1) {
+        double a = at(s).z - z, b = at(s + 1).z - z;
+        if ((a <= 0) != (b <= 0)) return s + a / (a - b);
+    }
+    return -1;
+}
+
+double Shape::s_at_x(double x, double s0, double s1) const {
+    for (double s = s0; s < s1; s += 1) {
+        double a = at(s).x - x, b = at(s + 1).x - x;
+        if ((a <= 0) != (b <= 0)) return s + a / (a - b);
+    }
+    return -1;
+}
+
+std::vector<double> rows(const Shape& shape, double s0, double s1, double step) {
+    std::vector<double> r;
+    int n = std::max(1, static_cast<int>(std::ceil((s1 - s0) / step)));
+    for (int i = 0; i <= n; ++i) r.push_back(s0 + (s1 - s0) * i / n);
+    for (const auto& k : shape.profile().knots())
+        if (k.first > s0 && k.first < s1) r.push_back(k.first);
+    std::sort(r.begin(), r.end());
+    std::vector<double> out;
+    for (double s : r) {
+        if (!out.empty() && s - out.back() < 2) {
+            // keep knots exact: a knot replaces a regular row next to it
+            bool knot = false;
+            for (const auto& k : shape.profile().knots()) knot |= k.first == s;
+            if (knot && out.size() > 1) out.back() = s;
+            continue;
+        }
+        out.push_back(s);
+    }
+    return out;
+}
+
+Material textured(const std::string& texture) {
+    Material m;
+    m.texture = texture;
+    return m;
+}
+
+void add_ground(Mesh& m, const Shape& shape, const std::vector<double>& rows, const std::vector<double>& laterals,
+                int mat, double uv_scale) {
+    for (size_t i = 0; i + 1 < rows.size(); ++i) {
+        double a = rows[i], b = rows[i + 1];
+        float va = f(a / uv_scale), vb = f(b / uv_scale);
+        for (size_t k = 0; k + 1 < laterals.size(); ++k) {
+            double l0 = laterals[k], l1 = laterals[k + 1];
+            float u0 = f(l0 / uv_scale), u1 = f(l1 / uv_scale);
+            Vec3 a0 = shape.point(a, l0), a1 = shape.point(a, l1), b0 = shape.point(b, l0), b1 = shape.point(b, l1);
+            m.add_polygon({a0, b0, b1}, {0, 1, 0}, mat, {{u0, va}, {u0, vb}, {u1, vb}});
+            m.add_polygon({a0, b1, a1}, {0, 1, 0}, mat, {{u0, va}, {u1, vb}, {u1, va}});
+        }
+    }
+}
+
+void add_wall(Mesh& m, const Shape& shape, const std::vector<double>& rows, double lateral, double bottom, double top,
+              int mat) {
+    for (size_t i = 0; i + 1 < rows.size(); ++i) {
+        double a = rows[i], b = rows[i + 1];
+        RouteSample p = shape.at((a + b) / 2);
+        double side = lateral > 0 ? 1 : -1;
+        Vec3 inward = v3(-p.left_x() * side, 0, -p.left_z() * side);
+        Vec3 a0 = shape.point(a, lateral, bottom), b0 = shape.point(b, lateral, bottom);
+        Vec3 a1 = shape.point(a, lateral, top), b1 = shape.point(b, lateral, top);
+        float ua = f(a / 40), ub = f(b / 40), vt = f((top - bottom) / 40);
+        m.add_polygon({a0, b0, b1}, inward, mat, {{ua, vt}, {ub, vt}, {ub, 0}});
+        m.add_polygon({a0, b1, a1}, inward, mat, {{ua, vt}, {ub, 0}, {ua, 0}});
+    }
+}
+
+double ramp_height(const Shape& shape, const Ramp& r, double s) {
+    double s0 = r.s_lip - r.length;
+    s = std::clamp(s, s0, r.s_lip);
+    return shape.ground(s0, 0) + (s - s0) * std::tan(r.angle * kPi / 180);
+}
+
+namespace {
+std::vector<double> ramp_rows(const Ramp& r) {
+    std::vector<double> out;
+    int n = std::max(2, static_cast<int>(std::ceil(r.length / 10)));
+    for (int i = 0; i <= n; ++i) out.push_back(r.s_lip - r.length + r.length * i / n);
+    return out;
+}
+}  // namespace
+
+void add_ramp_surface(Mesh& m, const Shape& shape, const Ramp& r, int mat) {
+    std::vector<double> rs = ramp_rows(r);
+    const double w = r.half_width;
+    for (size_t i = 0; i + 1 < rs.size(); ++i) {
+        double a = rs[i], b = rs[i + 1];
+        for (double l0 : {-w, 0.0}) {
+            double l1 = l0 + w;
+            Vec3 a0 = shape.point_at_y(a, l0, ramp_height(shape, r, a)), a1 = shape.point_at_y(a, l1, ramp_height(shape, r, a));
+            Vec3 b0 = shape.point_at_y(b, l0, ramp_height(shape, r, b)), b1 = shape.point_at_y(b, l1, ramp_height(shape, r, b));
+            m.add_polygon({a0, b0, b1}, {0, 1, 0}, mat);
+            m.add_polygon({a0, b1, a1}, {0, 1, 0}, mat);
+        }
+    }
+}
+
+void add_ramp_body(Mesh& m, const Shape& shape, const Ramp& r, int top_mat, int side_mat) {
+    std::vector<double> rs = ramp_rows(r);
+    const double w = r.half_width;
+    for (size_t i = 0; i + 1 < rs.size(); ++i) {
+        double a = rs[i], b = rs[i + 1];
+        float va = f(i * 0.25), vb = f((i + 1) * 0.25);
+        Vec3 a0 = shape.point_at_y(a, -w, ramp_height(shape, r, a) + 0.3),
+             a1 = shape.point_at_y(a, w, ramp_height(shape, r, a) + 0.3);
+        Vec3 b0 = shape.point_at_y(b, -w, ramp_height(shape, r, b) + 0.3),
+             b1 = shape.point_at_y(b, w, ramp_height(shape, r, b) + 0.3);
+        m.add_polygon({a0, b0, b1, a1}, {0, 1, 0}, top_mat, {{0, va}, {0, vb}, {3, vb}, {3, va}});
+        RouteSample p = shape.at((a + b) / 2);
+        for (double side : {-1.0, 1.0}) {
+            Vec3 out = v3(p.left_x() * side, 0, p.left_z() * side);
+            Vec3 ta = shape.point_at_y(a, w * side, ramp_height(shape, r, a) + 0.3);
+            Vec3 tb = shape.point_at_y(b, w * side, ramp_height(shape, r, b) + 0.3);
+            Vec3 ga = shape.point(a, w * side, -2), gb = shape.point(b, w * side, -2);
+            m.add_polygon({ga, gb, tb, ta}, out, side_mat, {{0, 1}, {1, 1}, {1, 0}, {0, 0}});
+        }
+    }
+    // the lip's face, seen by racers looking back
+    RouteSample p = shape.at(r.s_lip);
+    double top = ramp_height(shape, r, r.s_lip) + 0.3;
+    m.add_polygon({shape.point(r.s_lip, -w, -2), shape.point(r.s_lip, w, -2), shape.point_at_y(r.s_lip, w, top),
+                   shape.point_at_y(r.s_lip, -w, top)},
+                  v3(p.tx, 0, p.tz), side_mat, {{0, 1}, {3, 1}, {3, 0}, {0, 0}});
+}
+
+void add_hoop(Mesh& m, const Shape& shape, double s, Vec3 centre, double radius, double tube, int mat) {
+    RouteSample p = shape.at(s);
+    Vec3 fwd = v3(p.tx, 0, p.tz), left = v3(p.left_x(), 0, p.left_z()), up{0, 1, 0};
+    const int seg = 24;
+    auto ring = [&](double r, double a, double along) {
+        return centre + left * f(std::cos(a) * r) + up * f(std::sin(a) * r) + fwd * f(along);
+    };
+    double h = tube / 2;
+    for (int i = 0; i < seg; ++i) {
+        double a = 2 * kPi * i / seg, b = 2 * kPi * (i + 1) / seg;
+        // the hoop's lower part stays under the snow: skip the segments below it
+        if (std::sin(a) < -0.5 && std::sin(b) < -0.5) continue;
+        Vec3 mid_out = left * f(std::cos((a + b) / 2)) + up * f(std::sin((a + b) / 2));
+        float ua = f(i / 4.0), ub = f((i + 1) / 4.0);
+        double ri = radius, ro = radius + tube;
+        m.add_polygon({ring(ri, a, -h), ring(ri, b, -h), ring(ri, b, h), ring(ri, a, h)}, mid_out * -1, mat,
+                      {{ua, 0}, {ub, 0}, {ub, 1}, {ua, 1}});
+        m.add_polygon({ring(ro, a, -h), ring(ro, b, -h), ring(ro, b, h), ring(ro, a, h)}, mid_out, mat,
+                      {{ua, 0}, {ub, 0}, {ub, 1}, {ua, 1}});
+        m.add_polygon({ring(ri, a, h), ring(ri, b, h), ring(ro, b, h), ring(ro, a, h)}, fwd, mat,
+                      {{ua, 0}, {ub, 0}, {ub, 1}, {ua, 1}});
+        m.add_polygon({ring(ri, a, -h), ring(ri, b, -h), ring(ro, b, -h), ring(ro, a, -h)}, fwd * -1, mat,
+                      {{ua, 0}, {ub, 0}, {ub, 1}, {ua, 1}});
+    }
+}
+
+void add_valley(Mesh& m, const Shape& shape, const std::vector<double>& rows,
+                const std::vector<std::pair<double, double>>& steps, int side, int mat, int alt_mat) {
+    for (size_t i = 0; i + 1 < rows.size(); ++i) {
+        double a = rows[i], b = rows[i + 1];
+        float ua = f(a / 150), ub = f(b / 150);
+        for (size_t k = 0; k + 1 < steps.size(); ++k) {
+            auto pt = [&](double s, size_t j) {
+                double lat = shape.safe_lateral(s, steps[j].first * side);
+                return shape.point_at_y(s, lat, shape.profile().at(s) + steps[j].second);
+            };
+            Vec3 a0 = pt(a, k), b0 = pt(b, k), a1 = pt(a, k + 1), b1 = pt(b, k + 1);
+            int use = (k > 0 && (static_cast<int>(a / 300) + static_cast<int>(k)) % 3 == 0) ? alt_mat : mat;
+            float v0 = f(k * 1.5), v1 = f((k + 1) * 1.5);
+            m.add_polygon({a0, b0, b1}, {0, 1, 0}, use, {{ua, v0}, {ub, v0}, {ub, v1}});
+            m.add_polygon({a0, b1, a1}, {0, 1, 0}, use, {{ua, v0}, {ub, v1}, {ua, v1}});
+        }
+    }
+}
+
+}  // namespace assetgen::kit

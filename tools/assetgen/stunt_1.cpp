@@ -1,0 +1,687 @@
+// Glacier Stunts (stunt_1): the full course. South from the start down to a
+// lake the run passes under, through the dam, over the chasm, past the
+// parking place of the other racers, through ring 1 and off the first cliff,
+// the big jump with its crowd, the long run west through ring 2 and off the
+// second cliff, the banked turn south, ring 3, the final jump and the steep
+// final stretch to the finish, then a long run-out for the computer racers.
+//
+// The game knows this course by fixed places: the lines, rings, loss and drop
+// strips, the water strip and its light zones. Every height and place below
+// that the game tests is one of those; the rest is our design.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "catalogue.h"
+#include "course_kit.h"
+#include "formats.h"
+#include "generate.h"
+#include "rng.h"
+#include "stunt_1.h"
+
+namespace assetgen {
+
+namespace {
+using namespace kit;
+
+Vec3 v3(double x, double y, double z) { return {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)}; }
+
+Model single(Mesh m) {
+    Model model;
+    model.meshes.push_back(std::move(m));
+    return model;
+}
+
+// Corner sizes of the catalogue's way points. The run never crosses itself
+// and z falls all the way, so every place can be named by its z.
+const std::vector<double> kCorners = {0, 400, 400, 400, 500, 300, 250, 500, 400, 400, 500, 400, 400, 0};
+
+// The three rings: centre and the ground of an upright pass.
+struct Ring {
+    double x, y, z;
+    bool along_x;  // its slab is an x band (the run goes west there)
+};
+const Ring kRings[3] = {{108.245, 439.445, 2063, false}, {-3947, -696.695, -1113.31, true},
+                        {-8964.465, -1705.26, -3245, false}};
+
+// Where the route crosses x on the run west (which starts after z -1000).
+double s_at_x_west(const Shape& sh, double x) { return sh.s_at_x(x, sh.s_at_z(-1000, 0, sh.length()), sh.length()); }
+
+Shape make_shape(const std::vector<RoutePoint>& way_points) {
+    Route route(way_points, kCorners);
+    Profile flat;
+    Shape probe(route, flat);
+    auto z = [&](double v) { return probe.s_at_z(v, 0, probe.length()); };
+    auto x = [&](double v) { return s_at_x_west(probe, v); };
+    Profile p;
+    p.add(0, 1500);            // start
+    p.add(z(10320), 1330);     // past the start crowd
+    p.add(z(8950), 1100);      // lake shore: the water surface is at 1100
+    p.add(z(8855), 1075);      // under water from here ...
+    p.add(z(7765), 1040);      // ... to the dam
+    p.add(z(7221), 980);       // end of the speed limit
+    p.add(z(5620), 599);       // chasm kicker
+    p.add(z(5540), 580);       // its lip
+    p.add(z(5524), 577);       // edge of the chasm
+    p.add(z(5500), 440);       // pit floor
+    p.add(z(5176), 430);
+    p.add(z(5150), 560);       // far bank, above the loss height
+    p.add(z(4850), 555);
+    p.add(z(4266), 528);       // where the other racers wait
+    p.add(z(4016), 521);
+    p.add(z(2123), 432.4);     // level through ring 1
+    p.add(z(2003), 432.4);
+    p.add(z(1870), 425);
+    p.add(z(1850), 424);       // cliff 1
+    p.add(z(1822), 282);
+    p.add(z(1640), 262);
+    p.add(z(660), 192);        // big kicker lip
+    p.add(z(600), 183);        // landing hill
+    p.add(z(-250), -35);
+    p.add(z(-700), -95);
+    p.add(x(-1500), -200);
+    p.add(x(-3887), -703.7);   // level through ring 2
+    p.add(x(-4007), -703.7);
+    p.add(x(-5500), -954);
+    p.add(x(-7540), -1300);    // cliff 2
+    p.add(x(-7575), -1540);
+    p.add(x(-7999), -1560);
+    p.add(z(-3185), -1712.3);  // level through ring 3
+    p.add(z(-3305), -1712.3);
+    p.add(z(-7880), -2640);    // final kicker
+    p.add(z(-8100), -2684);    // final stretch
+    p.add(z(-10343), -3092);   // finish
+    p.add(z(-10643), -3147);   // end
+    p.add(z(-11500), -3230);
+    p.add(probe.length(), -3700);
+    return Shape(route, p);
+}
+
+struct Layout {
+    Shape shape;
+    std::vector<Ramp> ramps;
+    double ring_s[3];
+    // stretches of GROUND with their own files: chasm, cliff 1, cliff 2, lake basin
+    std::pair<double, double> special[4];
+    // stretches walled to any height (flights could leave the course there)
+    std::vector<std::pair<double, double>> high_walls;
+    double lake_s0, lake_s1, dam_s, finish_s, end_s, final_s;
+};
+
+Layout make_layout(const std::vector<RoutePoint>& way_points) {
+    Layout L{make_shape(way_points), {}, {}, {}, {}, 0, 0, 0, 0, 0, 0};
+    const Shape& sh = L.shape;
+    auto z = [&](double v) { return sh.s_at_z(v, 0, sh.length()); };
+    auto x = [&](double v) { return s_at_x_west(sh, v); };
+    L.ramps = {{z(5540), 80, 12, 55}, {z(4150), 40, 7, 50},  {z(3550), 40, 7, 50},  {z(660), 80, 15, 55},
+               {x(-1800), 60, 10, 50}, {x(-3000), 60, 8, 50}, {x(-5200), 60, 12, 50}, {x(-6600), 60, 10, 50},
+               {z(-4500), 60, 10, 50}, {z(-7880), 70, 12, 50}};
+    L.ring_s[0] = z(2063);
+    L.ring_s[1] = x(-3947);
+    L.ring_s[2] = z(-3245);
+    L.special[0] = {z(5650), z(5100)};
+    L.special[1] = {z(1900), z(1780)};
+    L.special[2] = {x(-7500), x(-7620)};
+    L.special[3] = {z(8990), z(7740)};
+    L.high_walls = {{z(5700), z(5050)}, {z(1920), z(1600)}, {z(760), z(-350)}, {x(-7450), x(-7700)}};
+    L.lake_s0 = z(8950);
+    L.lake_s1 = z(7765);
+    L.dam_s = z(7755);
+    L.final_s = z(-8100);
+    L.finish_s = z(-10343);
+    L.end_s = z(-10643);
+    return L;
+}
+
+bool inside(double s, const std::pair<double, double>& r, double margin = 0) {
+    return s > r.first - margin && s < r.second + margin;
+}
+
+bool put(Output& out, const std::string& path, Mesh m) {
+    if (m.faces.empty()) {
+        // every file the course opens holds something: a pebble far off the run
+        int mat = m.material(textured("rock_1.bmp"));
+        add_ellipsoid(m, {-2000, -5000, 20000}, {2, 1, 2}, 4, 2, mat);
+    }
+    return out.put_text(path, encode_xfile(single(std::move(m))));
+}
+
+// A post of four upright faces (no caps: the wall queries need height spans).
+void add_post(Mesh& m, Vec3 base, float half, float height, int mat) {
+    Vec3 c[4] = {base + Vec3{-half, 0, -half}, base + Vec3{half, 0, -half}, base + Vec3{half, 0, half},
+                 base + Vec3{-half, 0, half}};
+    for (int i = 0; i < 4; ++i) {
+        Vec3 a = c[i], b = c[(i + 1) % 4];
+        Vec3 out = (a + b) * 0.5f - base;
+        out.y = 0;
+        Vec3 up{0, height, 0};
+        m.add_polygon({a, b, b + up}, out, mat);
+        m.add_polygon({a, b + up, a + up}, out, mat);
+    }
+}
+
+// A grandstand beside the run: tiers rising away from the track with
+// spectators in bright coats.
+void add_stand(Mesh& m, const Shape& sh, double s0, double s1, int side, int wood, Rng& rng) {
+    int coats[5];
+    const Color colours[5] = {{0.9f, 0.15f, 0.1f}, {0.1f, 0.3f, 0.9f}, {0.95f, 0.8f, 0.1f}, {0.1f, 0.7f, 0.3f},
+                              {0.9f, 0.4f, 0.8f}};
+    for (int i = 0; i < 5; ++i) {
+        Material c;
+        c.color = colours[i];
+        coats[i] = m.material(c);
+    }
+    double base = std::max(sh.ground(s0, 215 * side), sh.ground(s1, 215 * side));
+    for (int tier = 0; tier < 4; ++tier) {
+        double l0 = (215 + tier * 12) * side, l1 = l0 + 12 * side;
+        double top = base + 4 + tier * 5;
+        Vec3 a = sh.point_at_y(s0, l0, top), b = sh.point_at_y(s1, l0, top), c = sh.point_at_y(s1, l1, top),
+             d = sh.point_at_y(s0, l1, top);
+        m.add_polygon({a, b, c, d}, {0, 1, 0}, wood);
+        Vec3 a_lo = sh.point_at_y(s0, l0, base - 40), b_lo = sh.point_at_y(s1, l0, base - 40);
+        RouteSample p = sh.at((s0 + s1) / 2);
+        m.add_polygon({a_lo, b_lo, b, a}, v3(-p.left_x() * side, 0, -p.left_z() * side), wood);
+        // spectators: one card each, facing the run
+        Vec3 facing = v3(-p.left_x() * side, 0, -p.left_z() * side);
+        for (double s = s0 + 3; s < s1 - 2; s += 4) {
+            if (rng.uniform() < 0.3) continue;
+            double l = l0 + 6 * side;
+            double h = rng.range(4, 5.5);
+            m.add_polygon({sh.point_at_y(s - 1.3, l, top), sh.point_at_y(s + 1.3, l, top),
+                           sh.point_at_y(s + 1.3, l, top + h), sh.point_at_y(s - 1.3, l, top + h)},
+                          facing, coats[rng.below(5)]);
+        }
+    }
+}
+
+// An arch over the run at s: two posts and a banner board facing the racers.
+void add_arch(Mesh& m, const Shape& sh, double s, const std::string& board_texture, double height) {
+    Material post_m;
+    post_m.color = {0.8f, 0.1f, 0.1f};
+    int post = m.material(post_m);
+    int board = m.material(textured(board_texture));
+    RouteSample p = sh.at(s);
+    double g = sh.ground(s, 0);
+    for (double l : {-112.0, 112.0}) {
+        Vec3 c = sh.point_at_y(s, l, g);
+        add_box(m, c + Vec3{-2, -3, -2}, c + Vec3{2, static_cast<float>(height + 14), 2}, post);
+    }
+    Vec3 back = v3(-p.tx, 0, -p.tz);
+    m.add_polygon({sh.point_at_y(s, 114, g + height + 14), sh.point_at_y(s, -114, g + height + 14),
+                   sh.point_at_y(s, -114, g + height), sh.point_at_y(s, 114, g + height)},
+                  back, board, {{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+}
+
+void add_rock(Mesh& m, const Shape& sh, double s, double lateral, double size, int mat, Rng& rng) {
+    Vec3 c = sh.point(s, lateral, size * 0.3);
+    float r = static_cast<float>(size);
+    add_ellipsoid(m, c, {r, r * static_cast<float>(rng.range(0.5, 0.8)), r * static_cast<float>(rng.range(0.7, 1.1))},
+                  6, 3, mat);
+}
+
+}  // namespace
+
+bool make_stunt_1(Output& out, const CourseInfo& c) {
+    if (c.route.size() != kCorners.size()) {
+        std::fprintf(stderr, "kelvara-assets: stunt_1: the route has %zu way points, the course is laid out for %zu\n",
+                     c.route.size(), kCorners.size());
+        return false;
+    }
+    const Layout L = make_layout(c.route);
+    const Shape& sh = L.shape;
+    const double len = sh.length();
+    const std::vector<double> all = rows(sh, -80, len + 80, 18);
+    const double overlap = 60;  // neighbouring ground blocks overlap for the view's culling
+
+    auto in_special = [&](double mid) {
+        for (const auto& r : L.special)
+            if (inside(mid, r)) return true;
+        return false;
+    };
+    // Splits -80 .. len + 80 into n equal parts.
+    auto part = [&](size_t i, size_t n) {
+        double a = -80 + (len + 160) * i / n, b = -80 + (len + 160) * (i + 1) / n;
+        return std::make_pair(a, b);
+    };
+    auto cells = [&](const std::pair<double, double>& r, double margin, bool skip_special,
+                     const std::function<void(double, double)>& fn) {
+        for (size_t i = 0; i + 1 < all.size(); ++i) {
+            double mid = (all[i] + all[i + 1]) / 2;
+            if (!inside(mid, r, margin)) continue;
+            if (skip_special && in_special(mid)) continue;
+            fn(all[i], all[i + 1]);
+        }
+    };
+    const std::vector<double> track_lat = {-kTrackHalf, -30, 0, 30, kTrackHalf};
+
+    // --- ground: the track in sections, the banks left and right, and the
+    // chasm, the two cliffs and the lake basin in their own files
+    std::vector<std::string> track, left_bank, right_bank, special;
+    for (const std::string& f : c.ground) {
+        if (f.find("/t9sa2m") != std::string::npos) track.push_back(f);
+        else if (f.find("/xst1sb") != std::string::npos) left_bank.push_back(f);
+        else if (f.find("/xst1sc") != std::string::npos) right_bank.push_back(f);
+        else special.push_back(f);
+    }
+    for (size_t i = 0; i < track.size(); ++i) {
+        Mesh m;
+        m.name = "Track";
+        int snow = m.material(textured("snow_1.bmp"));
+        cells(part(i, track.size()), overlap, true,
+              [&](double a, double b) { add_ground(m, sh, {a, b}, track_lat, snow, 40); });
+        if (!put(out, track[i], std::move(m))) return false;
+    }
+    for (int side : {1, -1}) {
+        const std::vector<std::string>& files = side > 0 ? left_bank : right_bank;
+        std::vector<double> lat = side > 0 ? std::vector<double>{kTrackHalf, kBankMid, kGroundHalf}
+                                           : std::vector<double>{-kGroundHalf, -kBankMid, -kTrackHalf};
+        for (size_t i = 0; i < files.size(); ++i) {
+            Mesh m;
+            m.name = "Bank";
+            int snow = m.material(textured("snow_2.bmp"));
+            cells(part(i, files.size()), overlap, true,
+                  [&](double a, double b) { add_ground(m, sh, {a, b}, lat, snow, 40); });
+            if (!put(out, files[i], std::move(m))) return false;
+        }
+    }
+    for (size_t k = 0; k < special.size() && k < 4; ++k) {
+        Mesh m;
+        m.name = "Ground";
+        int snow = m.material(textured("snow_1.bmp"));
+        int bank = m.material(textured("snow_2.bmp"));
+        cells(L.special[k], overlap, false, [&](double a, double b) {
+            add_ground(m, sh, {a, b}, track_lat, snow, 40);
+            add_ground(m, sh, {a, b}, {kTrackHalf, kBankMid, kGroundHalf}, bank, 40);
+            add_ground(m, sh, {a, b}, {-kGroundHalf, -kBankMid, -kTrackHalf}, bank, 40);
+        });
+        if (!put(out, special[k], std::move(m))) return false;
+    }
+
+    // --- walls: ordinary walls along both sides in the t9ca23 files; walls of
+    // any height beside the jumps and cliffs in the xst1cb files; the posts of
+    // the arches in the xst1cc files
+    std::vector<std::string> side_walls, high_files, post_files;
+    for (const std::string& f : c.collision) {
+        if (f.find("/t9ca23") != std::string::npos) side_walls.push_back(f);
+        else if (f.find("/xst1cb") != std::string::npos) high_files.push_back(f);
+        else post_files.push_back(f);
+    }
+    auto in_high = [&](double mid) {
+        for (const auto& r : L.high_walls)
+            if (inside(mid, r)) return true;
+        return false;
+    };
+    // wall rows: every other ground row
+    std::vector<double> wall_rows;
+    for (size_t i = 0; i < all.size(); i += 2) wall_rows.push_back(all[i]);
+    if (wall_rows.back() != all.back()) wall_rows.push_back(all.back());
+    for (size_t i = 0; i < side_walls.size(); ++i) {
+        Mesh m;
+        m.name = "Walls";
+        int mat = m.material(textured("wall_1.bmp"));
+        auto r = part(i, side_walls.size());
+        for (size_t k = 0; k + 1 < wall_rows.size(); ++k) {
+            double mid = (wall_rows[k] + wall_rows[k + 1]) / 2;
+            if (!inside(mid, r) || in_high(mid)) continue;
+            for (double lat : {kWallLateral, -kWallLateral})
+                add_wall(m, sh, {wall_rows[k], wall_rows[k + 1]}, lat, -3, 20, mat);
+        }
+        if (!put(out, side_walls[i], std::move(m))) return false;
+    }
+    {
+        std::vector<Mesh> high(high_files.size());
+        size_t next = 0;
+        for (const auto& r : L.high_walls) {
+            for (double lat : {kWallLateral, -kWallLateral}) {
+                Mesh& m = high[next++ % high.size()];
+                m.name = "High_Walls";
+                int mat = m.material(textured("ishingl3.bmp"));
+                for (size_t k = 0; k + 1 < wall_rows.size(); ++k) {
+                    double mid = (wall_rows[k] + wall_rows[k + 1]) / 2;
+                    if (inside(mid, r)) add_wall(m, sh, {wall_rows[k], wall_rows[k + 1]}, lat, -3, 34, mat);
+                }
+            }
+        }
+        for (size_t i = 0; i < high_files.size(); ++i)
+            if (!put(out, high_files[i], std::move(high[i]))) return false;
+    }
+    {
+        // arch posts at the finish and end lines, fence posts by the crowds
+        std::vector<std::pair<double, double>> posts = {
+            {L.finish_s, 112}, {L.finish_s, -112}, {L.end_s, 112}, {L.end_s, -112},
+            {sh.s_at_z(10400, 0, len), -118}, {sh.s_at_z(10200, 0, len), -118},
+            {sh.s_at_z(-7300, 0, len), 118}, {sh.s_at_z(-7500, 0, len), -118}};
+        for (size_t i = 0; i < post_files.size(); ++i) {
+            Mesh m;
+            m.name = "Posts";
+            Material pm;
+            pm.color = {0.8f, 0.1f, 0.1f};
+            int mat = m.material(pm);
+            const auto& p = posts[i % posts.size()];
+            add_post(m, sh.point(p.first, p.second, -3), 2, 32, mat);
+            if (!put(out, post_files[i], std::move(m))) return false;
+        }
+    }
+
+    // --- ramps: the riding faces in the one ramp file (never drawn, no
+    // textures), their visible bodies in the always-loaded xst1gb files
+    {
+        Mesh m;
+        m.name = "Ramps";
+        int mat = m.material(Material{});
+        for (const Ramp& r : L.ramps) add_ramp_surface(m, sh, r, mat);
+        if (!put(out, c.jumps.at(0), std::move(m))) return false;
+    }
+    std::vector<std::string> gb_always = {"xst1gb01", "xst1gb02", "xst1gb04", "xst1gb07", "xst1gb09", "xst1gb10"};
+    std::vector<Mesh> ramp_meshes(gb_always.size());
+    for (size_t i = 0; i < L.ramps.size(); ++i) {
+        Mesh& m = ramp_meshes[i % ramp_meshes.size()];
+        m.name = "Ramps";
+        int top = m.material(textured("ice_1.bmp"));
+        int side = m.material(textured("treebrk6.bmp"));
+        add_ramp_body(m, sh, L.ramps[i], top, side);
+    }
+    for (size_t i = 0; i < gb_always.size(); ++i)
+        if (!put(out, "stunt_1/" + gb_always[i] + ".X", std::move(ramp_meshes[i]))) return false;
+    {
+        // flags beside every lip (detail 2)
+        Mesh a, b;
+        a.name = b.name = "Flags";
+        for (size_t i = 0; i < L.ramps.size(); ++i) {
+            Mesh& m = i % 2 ? b : a;
+            Material pole_m;
+            pole_m.color = {0.2f, 0.2f, 0.25f};
+            int pole = m.material(pole_m);
+            int fl = m.material(textured("flag_l.bmp")), fr = m.material(textured("flag_r.bmp"));
+            const Ramp& r = L.ramps[i];
+            RouteSample p = sh.at(r.s_lip);
+            for (double l : {r.half_width + 6, -r.half_width - 6}) {
+                Vec3 base = sh.point(r.s_lip, l, -1);
+                add_box(m, base + Vec3{-0.4f, 0, -0.4f}, base + Vec3{0.4f, 16, 0.4f}, pole);
+                Vec3 tip = base + v3(0, 16, 0);
+                Vec3 out_dir = v3(p.left_x(), 0, p.left_z()) * static_cast<float>(l > 0 ? 1 : -1);
+                m.add_polygon({tip, tip + out_dir * 7, tip + out_dir * 7 + Vec3{0, -5, 0}, tip + Vec3{0, -5, 0}},
+                              v3(-p.tx, 0, -p.tz), l > 0 ? fl : fr, {{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+            }
+        }
+        if (!put(out, "stunt_1/xst1gb03.X", std::move(a))) return false;
+        if (!put(out, "stunt_1/xst1gb06.X", std::move(b))) return false;
+    }
+
+    // --- rings and arches (always drawn)
+    {
+        const char* ring_files[3] = {"xst1gc01", "xst1gc02", "xst1gc07"};
+        for (int k = 0; k < 3; ++k) {
+            Mesh m;
+            m.name = "Ring";
+            int mat = m.material(textured("rings.bmp"));
+            add_hoop(m, sh, L.ring_s[k], v3(kRings[k].x, kRings[k].y, kRings[k].z), 25.3, 3, mat);
+            if (!put(out, std::string("stunt_1/") + ring_files[k] + ".X", std::move(m))) return false;
+        }
+        Mesh finish, end;
+        finish.name = "Finish";
+        end.name = "End";
+        add_arch(finish, sh, L.finish_s, "ban_go.bmp", 30);
+        add_arch(end, sh, L.end_s, "ban_str.bmp", 30);
+        if (!put(out, "stunt_1/xst1gc09.X", std::move(finish))) return false;
+        if (!put(out, "stunt_1/xst1gc10.X", std::move(end))) return false;
+    }
+
+    // --- the lake: water frames, the dam, the shore
+    for (size_t i = 0; i < c.water.size(); ++i) {
+        bool up = i < c.water.size() / 2;
+        int frame = static_cast<int>(i % 14);
+        Mesh m;
+        m.name = "Lake";
+        Material w = textured("opocean2.bmp");
+        w.power = 50;
+        w.specular = {0.6f, 0.6f, 0.6f};
+        int mat = m.material(w);
+        const double x0 = 255, x1 = 1655, z0 = 7765, z1 = 8950, y = 1100;
+        const int nx = 7, nz = 6;
+        float shift = frame / 14.0f;
+        for (int ix = 0; ix < nx; ++ix)
+            for (int iz = 0; iz < nz; ++iz) {
+                double ax = x0 + (x1 - x0) * ix / nx, bx = x0 + (x1 - x0) * (ix + 1) / nx;
+                double az = z0 + (z1 - z0) * iz / nz, bz = z0 + (z1 - z0) * (iz + 1) / nz;
+                float u0 = static_cast<float>(ix) + shift, u1 = u0 + 1, v0 = static_cast<float>(iz), v1 = v0 + 1;
+                float wave = static_cast<float>(std::sin((frame + ix + iz) * 0.45) * 0.15);
+                m.add_polygon({v3(ax, y, az), v3(bx, y, az), v3(bx, y, bz), v3(ax, y, bz)},
+                              {wave, up ? 1.0f : -1.0f, 0}, mat, {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}});
+            }
+        if (!put(out, c.water[i], std::move(m))) return false;
+    }
+    {
+        Mesh dam;
+        dam.name = "Dam";
+        int stone = dam.material(textured("brnbrick.bmp"));
+        RouteSample p = sh.at(L.dam_s);
+        double g = sh.ground(L.dam_s, 0);
+        auto box_at = [&](double l0, double l1, double y0, double y1) {
+            Vec3 a = sh.point_at_y(L.dam_s, l0, y0), b = sh.point_at_y(L.dam_s - 22, l1, y1);
+            add_box(dam, {std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)},
+                    {std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)}, stone);
+        };
+        (void)p;
+        box_at(135, 700, 990, 1112);
+        box_at(-700, -135, 990, 1112);
+        box_at(-135, 135, g + 48, 1112);
+        if (!put(out, "stunt_1/xst1eg02.X", std::move(dam))) return false;
+        // a boathouse on the west shore
+        Mesh house;
+        house.name = "Boathouse";
+        int wood = house.material(textured("brnbrck2.bmp"));
+        Material roof_m;
+        roof_m.color = {0.55f, 0.1f, 0.08f};
+        int roof = house.material(roof_m);
+        double s_house = sh.s_at_z(8700, 0, len);
+        Vec3 c0 = sh.point_at_y(s_house, -330, 1098);
+        add_box(house, c0 + Vec3{-25, 0, -18}, c0 + Vec3{25, 22, 18}, wood);
+        house.add_polygon({c0 + Vec3{-27, 22, -20}, c0 + Vec3{27, 22, -20}, c0 + Vec3{27, 34, 0}, c0 + Vec3{-27, 34, 0}},
+                          {0, 1, -1}, roof);
+        house.add_polygon({c0 + Vec3{-27, 22, 20}, c0 + Vec3{27, 22, 20}, c0 + Vec3{27, 34, 0}, c0 + Vec3{-27, 34, 0}},
+                          {0, 1, 1}, roof);
+        if (!put(out, "stunt_1/xst1eg03.X", std::move(house))) return false;
+        // a jetty into the lake (detail 2)
+        Mesh jetty;
+        jetty.name = "Jetty";
+        int plank = jetty.material(textured("brnbrck2.bmp"));
+        add_box(jetty, c0 + Vec3{25, 0, -4}, c0 + Vec3{110, 3, 4}, plank);
+        if (!put(out, "stunt_1/xst1eg2h.X", std::move(jetty))) return false;
+        // ice floes near both shores (unlit, always), drifts by the dam (detail 2)
+        for (int k = 0; k < 3; ++k) {
+            Mesh m;
+            m.name = "Ice";
+            int ice = m.material(textured("ice_1.bmp"));
+            Rng rng(700 + k);
+            int n = k == 2 ? 10 : 14;
+            for (int i = 0; i < n; ++i) {
+                double s = k == 2 ? sh.s_at_z(7790 + rng.range(0, 60), 0, len) : sh.s_at_z(rng.range(7850, 8900), 0, len);
+                double l = (k == 1 ? -1 : 1) * rng.range(230, 520);
+                double y = k == 2 ? sh.ground(s, 0) + 1 : 1100.4;
+                Vec3 ctr = sh.point_at_y(s, k == 2 ? rng.range(-100, 100) : l, y);
+                float r = static_cast<float>(rng.range(6, 18));
+                if (k == 2) {
+                    add_ellipsoid(m, ctr, {r, r * 0.25f, r * 0.6f}, 6, 2, ice);
+                } else {
+                    m.add_polygon({ctr + Vec3{-r, 0, -r * 0.6f}, ctr + Vec3{r * 0.7f, 0, -r}, ctr + Vec3{r, 0, r * 0.5f},
+                                   ctr + Vec3{-r * 0.4f, 0, r}},
+                                  {0, 1, 0}, ice);
+                }
+            }
+            const char* names[3] = {"stunt_1/xst1eu02.X", "stunt_1/xst1eu03.X", "stunt_1/xst1eu2h.X"};
+            if (!put(out, names[k], std::move(m))) return false;
+        }
+    }
+
+    // --- scenery: the valley sides near the run, the mountains beyond
+    std::vector<double> far_rows = rows(sh, -400, len + 200, 90);
+    auto far_cells = [&](const std::pair<double, double>& r) {
+        std::vector<double> out_rows;
+        for (double s : far_rows)
+            if (s >= r.first - 90 && s <= r.second + 90) out_rows.push_back(s);
+        return out_rows;
+    };
+    std::vector<std::string> near_files, left_far, right_far;
+    for (const std::string& f : c.unlit) {
+        if (f.find("/t9ua6m") != std::string::npos) near_files.push_back(f);
+        else if (f.find("/xst1ub") != std::string::npos) left_far.push_back(f);
+        else if (f.find("/xst1uc") != std::string::npos) right_far.push_back(f);
+    }
+    for (size_t i = 0; i < near_files.size(); ++i) {
+        Mesh m;
+        m.name = "Valley";
+        int snow = m.material(textured("snow_2.bmp"));
+        int rock = m.material(textured("rock_1.bmp"));
+        std::vector<double> r = far_cells(part(i, near_files.size()));
+        for (int side : {1, -1})
+            add_valley(m, sh, r, {{kGroundHalf - 2, 43}, {420, 150}, {700, 380}}, side, snow, rock);
+        if (!put(out, near_files[i], std::move(m))) return false;
+    }
+    for (int side : {1, -1}) {
+        const std::vector<std::string>& files = side > 0 ? left_far : right_far;
+        for (size_t i = 0; i < files.size(); ++i) {
+            Mesh m;
+            m.name = "Mountains";
+            int snow = m.material(textured("snow_2.bmp"));
+            int rock = m.material(textured("rock_1.bmp"));
+            std::vector<double> r = far_cells(part(i, files.size()));
+            std::vector<double> thin;
+            for (size_t k = 0; k < r.size(); k += 2) thin.push_back(r[k]);
+            if (!r.empty() && thin.back() != r.back()) thin.push_back(r.back());
+            add_valley(m, sh, thin, {{700, 380}, {1100, 800}, {1600, 1150}}, side, rock, snow);
+            if (!put(out, files[i], std::move(m))) return false;
+        }
+    }
+    // rocks beside the run (every detail level), crowds (medium and high detail),
+    // more rocks and huts (high detail)
+    std::vector<std::string> low, medium, high_detail;
+    for (const std::string& f : c.gouraud) {
+        if (f.find("/t9eual") != std::string::npos) low.push_back(f);
+        else if (f.find("/t9euam") != std::string::npos) medium.push_back(f);
+        else if (f.find("/t9euah") != std::string::npos) high_detail.push_back(f);
+    }
+    auto skip_scenery = [&](double s) {
+        if (inside(s, {L.lake_s0 - 60, L.lake_s1 + 60})) return true;
+        for (const auto& r : L.special)
+            if (inside(s, r, 40)) return true;
+        for (const Ramp& r : L.ramps)
+            if (inside(s, {r.s_lip - r.length - 30, r.s_lip + 30})) return true;
+        return false;
+    };
+    for (size_t i = 0; i < low.size(); ++i) {
+        Mesh m;
+        m.name = "Rocks";
+        int rock = m.material(textured("rock_1.bmp"));
+        Rng rng(31 + i);
+        auto r = part(i, low.size());
+        for (double s = std::max(200.0, r.first); s < std::min(L.end_s + 800, r.second); s += rng.range(140, 260)) {
+            if (skip_scenery(s)) continue;
+            double side = rng.uniform() < 0.5 ? 1 : -1;
+            add_rock(m, sh, s, side * rng.range(250, 600), rng.range(10, 28), rock, rng);
+        }
+        if (!put(out, low[i], std::move(m))) return false;
+    }
+    {
+        struct Crowd {
+            double s0, s1;
+            int side;
+        };
+        const Crowd crowds[5] = {
+            {sh.s_at_z(10570, 0, len), sh.s_at_z(10070, 0, len), -1},
+            {sh.s_at_z(420, 0, len), sh.s_at_z(-60, 0, len), -1},
+            {s_at_x_west(sh, -7200), s_at_x_west(sh, -7480), 1},
+            {s_at_x_west(sh, -7700), s_at_x_west(sh, -8150), -1},
+            {sh.s_at_z(-10150, 0, len), sh.s_at_z(-10600, 0, len), 1},
+        };
+        for (size_t i = 0; i < medium.size(); ++i) {
+            Mesh m;
+            m.name = "Crowd";
+            int wood = m.material(textured("brnbrck2.bmp"));
+            Rng rng(77 + i);
+            const Crowd& cr = crowds[i % 5];
+            add_stand(m, sh, cr.s0, cr.s1, cr.side, wood, rng);
+            if (!put(out, medium[i], std::move(m))) return false;
+        }
+    }
+    for (size_t i = 0; i < high_detail.size(); ++i) {
+        Mesh m;
+        m.name = "Huts";
+        int rock = m.material(textured("rock_1.bmp"));
+        int wood = m.material(textured("brnbrck2.bmp"));
+        Material roof_m;
+        roof_m.color = {0.9f, 0.93f, 1.0f};
+        int roof = m.material(roof_m);
+        Rng rng(151 + i);
+        auto r = part(i, high_detail.size());
+        for (double s = std::max(300.0, r.first); s < std::min(L.end_s, r.second); s += rng.range(300, 500)) {
+            if (skip_scenery(s)) continue;
+            double side = rng.uniform() < 0.5 ? 1 : -1;
+            if (rng.uniform() < 0.3) {
+                double l = side * rng.range(260, 380);
+                Vec3 c0 = sh.point(s, sh.safe_lateral(s, l), -2);
+                add_box(m, c0 + Vec3{-9, 0, -7}, c0 + Vec3{9, 12, 7}, wood);
+                m.add_polygon({c0 + Vec3{-10, 12, -8}, c0 + Vec3{10, 12, -8}, c0 + Vec3{10, 19, 0}, c0 + Vec3{-10, 19, 0}},
+                              {0, 1, -1}, roof);
+                m.add_polygon({c0 + Vec3{-10, 12, 8}, c0 + Vec3{10, 12, 8}, c0 + Vec3{10, 19, 0}, c0 + Vec3{-10, 19, 0}},
+                              {0, 1, 1}, roof);
+            } else {
+                add_rock(m, sh, s, sh.safe_lateral(s, side * rng.range(230, 500)), rng.range(6, 16), rock, rng);
+            }
+        }
+        if (!put(out, high_detail[i], std::move(m))) return false;
+    }
+
+    // --- trees between the walls and the edge of the ground, clear of the
+    // lake, the cliffs, the chasm, the ramps and the crowds
+    {
+        Rng rng(2024);
+        std::vector<TreeEntry> pines, broad;
+        static const int sizes[9] = {100, 90, 80, 70, 60, 50, 40, 30, 20};
+        for (double s = 150; s < L.end_s + 400 && pines.size() + broad.size() < 590; s += rng.range(40, 70)) {
+            if (skip_scenery(s)) continue;
+            double side = rng.uniform() < 0.5 ? 1 : -1;
+            double lat = side * rng.range(142, 188);
+            RouteSample p = sh.at(s);
+            double x = p.x + p.left_x() * lat, z = p.z + p.left_z() * lat;
+            TreeEntry e{static_cast<int>(std::lround(x)), 0, static_cast<int>(std::lround(z)), sizes[rng.below(9)]};
+            if (rng.uniform() < 0.1 && broad.size() < 50) broad.push_back(e);
+            else pines.push_back(e);
+        }
+        if (!out.put_text(c.pine_file, encode_tree_placement(pines))) return false;
+        if (!out.put_text(c.broadleaf_file, encode_tree_placement(broad))) return false;
+    }
+
+    // --- the computer racers' paths: the racing line over every ramp, side by
+    // side, 4000 points each reaching well past the end line
+    {
+        const int count = c.path_points ? c.path_points : 4000;
+        const double spacing = len / (count - 1);
+        const double lanes[4] = {15, 5, -5, -15};
+        std::vector<PathSample> first;
+        for (size_t k = 0; k < c.paths.size(); ++k) {
+            std::vector<PathSample> pts;
+            for (int i = 0; i < count; ++i) {
+                double s = std::min(len, i * spacing);
+                RouteSample p = sh.at(s);
+                double ground = sh.ground(s, lanes[k]);
+                for (const Ramp& r : L.ramps)
+                    if (s >= r.s_lip - r.length && s <= r.s_lip) ground = std::max(ground, ramp_height(sh, r, s));
+                pts.push_back({p.x + p.left_x() * lanes[k], p.z + p.left_z() * lanes[k], ground});
+            }
+            if (k == 0) first = pts;
+            if (!out.put_text(c.paths[k], encode_path(pts))) return false;
+        }
+        if (!c.demo_path.empty()) {
+            // the demo reader skips ten lines and adds 100 to lines 10-139: write them 100 lower
+            std::vector<PathSample> demo(first.begin(), first.begin() + std::min<size_t>(first.size(), 1010));
+            for (size_t i = 10; i < 140 && i < demo.size(); ++i) demo[i].ground -= 100;
+            if (!out.put_text(c.demo_path, encode_path(demo))) return false;
+        }
+    }
+    return out.ok();
+}
+
+}  // namespace assetgen
