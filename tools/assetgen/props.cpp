@@ -153,7 +153,8 @@ Model sky_model(float radius, const std::string& texture) {
         for (int s = 0; s < seg; ++s) {
             Vec3 a = point(r, s), b = point(r, s + 1), c = point(r + 1, s + 1), d = point(r + 1, s);
             float u0 = float(s) / seg * 2, u1 = float(s + 1) / seg * 2;
-            float v0 = std::min(1.0f, float(r) / rings), v1 = std::min(1.0f, float(r + 1) / rings);
+            // v stays inside the last texel row: a v of exactly 1 wraps to the zenith's row
+            float v0 = std::min(1.0f, float(r) / rings) * 0.99f, v1 = std::min(1.0f, float(r + 1) / rings) * 0.99f;
             Vec3 inward = (a + c) * -0.5f;
             if (r == 0) m.add_polygon({a, c, d}, inward, mat, {{u0, v0}, {u1, v1}, {u0, v1}});
             else m.add_polygon({a, b, c, d}, inward, mat, {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}});

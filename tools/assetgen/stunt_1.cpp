@@ -379,7 +379,9 @@ bool make_stunt_1(Output& out, const CourseInfo& c) {
     for (size_t i = 0; i < L.ramps.size(); ++i) {
         Mesh& m = ramp_meshes[i % ramp_meshes.size()];
         m.name = "Ramps";
-        int top = m.material(textured("ice_1.bmp"));
+        Material packed = textured("snow_1.bmp");
+        packed.color = {0.86f, 0.92f, 1.0f};  // packed snow, a little bluer than the run
+        int top = m.material(packed);
         int side = m.material(textured("treebrk6.bmp"));
         add_ramp_body(m, sh, L.ramps[i], top, side);
     }
