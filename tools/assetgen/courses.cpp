@@ -220,29 +220,6 @@ bool write_course(Output& out, const CourseInfo& c) {
     // jumps and zones: nothing on the stand-in strip (no texture references in these files)
     for (const std::string& f : c.jumps) put(out, f, single(far_marker(c, "")));
     for (const std::string& f : c.zones) put(out, f, single(far_marker(c, "")));
-    // water (stunt_1): the lake surface over 7765 < z < 8950, frames "t" looking up, "u" down
-    for (size_t i = 0; i < c.water.size(); ++i) {
-        bool up = i < c.water.size() / 2;
-        int frame = static_cast<int>(i % 14);
-        Mesh m;
-        m.name = "Lake";
-        Material w = textured("opocean2.bmp");
-        w.power = 50;
-        w.specular = {0.6f, 0.6f, 0.6f};
-        int mat = m.material(w);
-        const double x0 = 555, x1 = 1355, z0 = 7765, z1 = 8950, y = 1100;
-        const int nx = 4, nz = 6;
-        float shift = frame / 14.0f;
-        for (int ix = 0; ix < nx; ++ix)
-            for (int iz = 0; iz < nz; ++iz) {
-                double ax = x0 + (x1 - x0) * ix / nx, bx = x0 + (x1 - x0) * (ix + 1) / nx;
-                double az = z0 + (z1 - z0) * iz / nz, bz = z0 + (z1 - z0) * (iz + 1) / nz;
-                float u0 = static_cast<float>(ix) + shift, u1 = u0 + 1, v0 = static_cast<float>(iz), v1 = v0 + 1;
-                m.add_polygon({v3(ax, y, az), v3(bx, y, az), v3(bx, y, bz), v3(ax, y, bz)}, {0, up ? 1.0f : -1.0f, 0},
-                              mat, {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}});
-            }
-        put(out, c.water[i], single(m));
-    }
     // slalom gates: curtains across the strip and the two markers of each gate
     std::vector<GateEntry> markers;
     if (!c.gate_blocks.empty()) {
@@ -286,7 +263,6 @@ bool write_course(Output& out, const CourseInfo& c) {
             double lat = rng.range(68, 92) * side;
             RouteSample p = r.at(s + rng.range(0, step / 2));
             double x = p.x + p.left_x() * lat, z = p.z + p.left_z() * lat;
-            if (c.folder == "stunt_1" && z > 7600 && z < 9100) continue;
             bool near_gate = false;
             if (!c.gate_blocks.empty())
                 for (const GateLine& g : slalom_gates(r)) near_gate |= std::fabs(g.s - s) < 60;
@@ -303,21 +279,13 @@ bool write_course(Output& out, const CourseInfo& c) {
         double spacing = c.path_points ? len / (c.path_points - 1) : std::max(11.0, len / 3990);
         int count = c.path_points ? c.path_points : static_cast<int>(len / spacing) + 1;
         const double lanes[4] = {15, 5, -5, -15};
-        std::vector<PathSample> first;
         for (size_t k = 0; k < c.paths.size(); ++k) {
             std::vector<PathSample> pts;
             for (int i = 0; i < count; ++i) {
                 RouteSample p = r.at(std::min(len, i * spacing));
                 pts.push_back({p.x + p.left_x() * lanes[k], p.z + p.left_z() * lanes[k], p.ground});
             }
-            if (k == 0) first = pts;
             out.put_text(c.paths[k], encode_path(pts));
-        }
-        if (!c.demo_path.empty()) {
-            // the demo reader skips ten lines and adds 100 to lines 10-139: write them 100 lower
-            std::vector<PathSample> demo(first.begin(), first.begin() + std::min<size_t>(first.size(), 1010));
-            for (size_t i = 10; i < 140 && i < demo.size(); ++i) demo[i].ground -= 100;
-            out.put_text(c.demo_path, encode_path(demo));
         }
     }
     return out.ok();
