@@ -425,7 +425,7 @@ bool make_stunt_1(Output& out, const CourseInfo& c) {
         Mesh finish, end;
         finish.name = "Finish";
         end.name = "End";
-        add_arch(finish, sh, L.finish_s, "ban_go.bmp", 30);
+        add_arch(finish, sh, L.finish_s, "ban_fin.bmp", 30);
         add_arch(end, sh, L.end_s, "ban_str.bmp", 30);
         if (!put(out, "stunt_1/xst1gc09.X", std::move(finish))) return false;
         if (!put(out, "stunt_1/xst1gc10.X", std::move(end))) return false;

@@ -238,6 +238,7 @@ bool make_textures(Output& out) {
     put_bmp24(out, "ban_rdy.bmp", banner_texture("READY", rgb(230, 60, 50)));
     put_bmp24(out, "ban_set.bmp", banner_texture("SET", rgb(250, 190, 40)));
     put_bmp24(out, "ban_go.bmp", banner_texture("GO!", rgb(60, 220, 90)));
+    put_bmp24(out, "ban_fin.bmp", banner_texture("FINISH", rgb(250, 250, 250)));
     // menu arrow and spinning tunnel
     put_bmp24(out, "arrow_1.bmp", stripes(rgb(255, 200, 60), rgb(255, 120, 30), 4, true));
     put_bmp24(out, "tun_ring.bmp", stripes(rgb(40, 60, 120), rgb(200, 220, 255), 4, true));
