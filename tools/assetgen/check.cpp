@@ -13,6 +13,7 @@
 #include <string>
 
 #include "catalogue.h"
+#include "course_check.h"
 #include "generate.h"
 #include "sounds.h"
 #include "xfile_scan.h"
@@ -394,7 +395,10 @@ int check_folder(const fs::path& dir) {
         c.texture(std::string("stunt_1/textures/") + t + ".bmp");
     if (c.distinct_textures() > 400)
         c.problem(dir.string(), std::to_string(c.distinct_textures()) + " texture names, more than the cache's 400");
-    return c.problems();
+    // Each course as the game builds it and the racers ride it.
+    int problems = c.problems();
+    for (const CourseInfo& k : courses()) problems += check_course(dir, k.folder);
+    return problems;
 }
 
 }  // namespace assetgen

@@ -1,0 +1,322 @@
+// The course check passes the generated courses and, on a copy of stunt_1
+// broken one way at a time, names the rule that was broken.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "catalogue.h"
+#include "course/test_folder.h"
+#include "course_check.h"
+#include "xfile_scan.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct CheckRun {
+    int problems;
+    std::string out, err;
+};
+
+CheckRun run_check(const fs::path& dir, const std::string& folder) {
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const int problems = assetgen::check_course(dir, folder);
+    std::string out = testing::internal::GetCapturedStdout();
+    return {problems, out, testing::internal::GetCapturedStderr()};
+}
+
+// The report lines about `folder` that are problems (not warnings).
+std::vector<std::string> problem_lines(const std::string& err, const std::string& folder) {
+    std::vector<std::string> lines;
+    std::istringstream in(err);
+    const std::string prefix = "kelvara-assets: " + folder + ": ";
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind(prefix, 0) == 0 && line.compare(prefix.size(), 8, "warning:") != 0) lines.push_back(line);
+    }
+    return lines;
+}
+
+std::string read_text(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The .X text of Mesh_Text without its header, to append to a course file.
+std::string extra_mesh(const std::vector<std::vector<Block_Vertex>>& faces, const char* texture = nullptr,
+                       Block_Vertex normal = {0, 1, 0}) {
+    const std::string text = Mesh_Text(faces, texture, &normal);
+    return "\n" + text.substr(text.find('\n') + 1);
+}
+
+struct PathPoint {
+    double x, z, ground;
+};
+
+// Racer path 1 of the generated stunt_1 (x, z and the ground it records).
+const std::vector<PathPoint>& racing_line() {
+    static const std::vector<PathPoint> points = [] {
+        std::vector<PathPoint> p;
+        std::istringstream in(read_text(Generated_Data() / "stunt_1/vue/t9_01.vue"));
+        std::string line;
+        std::getline(in, line);
+        while (std::getline(in, line)) {
+            std::istringstream t(line);
+            double index, x, z, r;
+            if (t >> index >> x >> z >> r) p.push_back({x, z, r - 2.0});
+        }
+        return p;
+    }();
+    return points;
+}
+
+// The stunt_1 GROUND file whose faces cover (x, z), and its face count.
+std::pair<std::string, size_t> ground_file_under(double x, double z) {
+    for (const std::string& file : assetgen::course("stunt_1")->ground) {
+        const assetgen::XScan scan = assetgen::scan_xfile(read_text(Generated_Data() / file), true);
+        for (const auto& t : scan.triangles) {
+            auto side = [&](int a, int b) {
+                return (t[3 * b] - t[3 * a]) * (z - t[3 * a + 2]) - (t[3 * b + 2] - t[3 * a + 2]) * (x - t[3 * a]);
+            };
+            const double s0 = side(0, 1), s1 = side(1, 2), s2 = side(2, 0);
+            if ((s0 >= 0 && s1 >= 0 && s2 >= 0) || (s0 <= 0 && s1 <= 0 && s2 <= 0)) return {file, scan.faces};
+        }
+    }
+    return {"", 0};
+}
+
+// A copy of the generated stunt_1 made of links, made once for the suite. A
+// case swaps the links of the files it breaks for edited copies while it runs.
+class BrokenStunt1 : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        root_ = new fs::path(fs::temp_directory_path() / ("kelvara_course_check_" + std::to_string(getpid())));
+        fs::remove_all(*root_);
+        const fs::path from = Generated_Data() / "stunt_1";
+        fs::create_directories(*root_ / "stunt_1/vue");
+        for (const auto& entry : fs::directory_iterator(from)) {
+            const std::string name = entry.path().filename().string();
+            if (name != "vue") fs::create_symlink(entry.path(), *root_ / "stunt_1" / name);
+        }
+        for (const auto& entry : fs::directory_iterator(from / "vue")) {
+            fs::create_symlink(entry.path(), *root_ / "stunt_1/vue" / entry.path().filename());
+        }
+    }
+    static void TearDownTestSuite() {
+        fs::remove_all(*root_);
+        delete root_;
+        root_ = nullptr;
+    }
+    static fs::path* root_;
+};
+fs::path* BrokenStunt1::root_ = nullptr;
+
+// One file of the linked copy replaced by an edited copy while it lives.
+class Edit {
+public:
+    Edit(const fs::path& root, std::string name, const std::function<std::string(const std::string&)>& change)
+        : root_(root), name_(std::move(name)) {
+        const std::string text = change(read_text(Generated_Data() / name_));
+        fs::remove(root_ / name_);
+        std::ofstream(root_ / name_, std::ios::binary) << text;
+    }
+    ~Edit() {
+        fs::remove(root_ / name_);
+        fs::create_symlink(Generated_Data() / name_, root_ / name_);
+    }
+
+private:
+    fs::path root_;
+    std::string name_;
+};
+
+using Edits = std::vector<std::unique_ptr<Edit>>;
+
+struct Fault {
+    const char* name;
+    const char* rule;   // the rule the report names; null: nothing is broken
+    const char* words;  // words of the report line
+    bool alone;         // no other rule fires
+    std::function<void(const fs::path&, Edits&)> breaks;
+};
+
+const assetgen::CourseInfo& stunt_1() { return *assetgen::course("stunt_1"); }
+
+// A point well inside the course to hang small test faces on, away from every path.
+Block_Vertex off_track(double dx) {
+    return {static_cast<float>(stunt_1().start_x + dx), 1500.0f, static_cast<float>(stunt_1().start_z)};
+}
+
+const std::vector<Fault>& faults() {
+    static const std::vector<Fault> table = {
+        {"nothing", nullptr, "", true, [](const fs::path&, Edits&) {}},
+        {"no ground under the start", "ground under", "the player's start", false,
+         [](const fs::path& root, Edits& edits) {
+             const auto [file, faces] = ground_file_under(stunt_1().start_x, stunt_1().start_z);
+             ASSERT_FALSE(file.empty());
+             // The file keeps one face, far from the course.
+             edits.push_back(std::make_unique<Edit>(root, file, [](const std::string&) {
+                 static const Block_Vertex up{0, 1, 0};
+                 return Mesh_Text({{{50000, 0, 50000}, {50010, 0, 50000}, {50000, 0, 50010}}}, nullptr, &up);
+             }));
+         }},
+        {"a roof over the track", "roof", "t9_01.vue point 1500", false,
+         [](const fs::path& root, Edits& edits) {
+             const PathPoint p = racing_line().at(1500);
+             const auto [file, faces] = ground_file_under(p.x, p.z);
+             ASSERT_FALSE(file.empty());
+             ASSERT_LT(faces + 1, 1500u) << file;
+             const float x = p.x, z = p.z, y = p.ground + 20;
+             edits.push_back(std::make_unique<Edit>(root, file, [=](const std::string& text) {
+                 return text + extra_mesh({{{x - 30, y, z - 30}, {x, y, z + 30}, {x + 30, y, z - 30}}});
+             }));
+         }},
+        {"a vertical ground face", "GROUND face", "vertical", true,
+         [](const fs::path& root, Edits& edits) {
+             const Block_Vertex v = off_track(300);
+             const auto [file, faces] = ground_file_under(stunt_1().start_x, stunt_1().start_z);
+             edits.push_back(std::make_unique<Edit>(root, file, [=](const std::string& text) {
+                 return text + extra_mesh({{v, {v.x + 10, v.y, v.z + 10}, {v.x, v.y + 10, v.z}}});
+             }));
+         }},
+        {"a downward normal", "GROUND face", "does not point up", true,
+         [](const fs::path& root, Edits& edits) {
+             const Block_Vertex v = off_track(400);
+             const auto [file, faces] = ground_file_under(stunt_1().start_x, stunt_1().start_z);
+             edits.push_back(std::make_unique<Edit>(root, file, [=](const std::string& text) {
+                 return text + extra_mesh({{v, {v.x + 10, v.y, v.z}, {v.x, v.y, v.z + 10}}}, nullptr, {0, -1, 0});
+             }));
+         }},
+        {"a tree on the racing line", "trees", "from t9_01.vue point", true,
+         [](const fs::path& root, Edits& edits) {
+             const PathPoint p = racing_line().at(800);
+             edits.push_back(std::make_unique<Edit>(root, stunt_1().pine_file, [=](const std::string& text) {
+                 char entry[80];
+                 std::snprintf(entry, sizeof entry, "%d 0 %d 100\n", int(std::lround(p.x)), int(std::lround(p.z)));
+                 return text + entry;
+             }));
+         }},
+        {"a texture in the JUMPS file", "textures", "snow.bmp", true,
+         [](const fs::path& root, Edits& edits) {
+             // A twin of the first ramp face, so the ramps stay as they were.
+             const std::string file = stunt_1().jumps.at(0);
+             const auto scan = assetgen::scan_xfile(read_text(Generated_Data() / file), true);
+             ASSERT_FALSE(scan.triangles.empty());
+             const auto& t = scan.triangles[0];
+             const std::vector<Block_Vertex> twin = {{t[0], t[1], t[2]}, {t[3], t[4], t[5]}, {t[6], t[7], t[8]}};
+             const float ux = t[3] - t[0], uy = t[4] - t[1], uz = t[5] - t[2];
+             const float vx = t[6] - t[0], vy = t[7] - t[1], vz = t[8] - t[2];
+             Block_Vertex n{uy * vz - uz * vy, uz * vx - ux * vz, ux * vy - uy * vx};
+             if (n.y < 0) n = {-n.x, -n.y, -n.z};
+             edits.push_back(std::make_unique<Edit>(root, file, [=](const std::string& text) {
+                 return text + extra_mesh({twin}, "snow.bmp", n);
+             }));
+         }},
+        {"a level COLLISION face", "wall face", "lies level", true,
+         [](const fs::path& root, Edits& edits) {
+             const Block_Vertex v = off_track(600);
+             edits.push_back(std::make_unique<Edit>(root, stunt_1().collision.at(0), [=](const std::string& text) {
+                 return text + extra_mesh({{v, {v.x + 10, v.y, v.z}, {v.x, v.y, v.z + 10}}});
+             }));
+         }},
+        {"a stopping wall beside a wall", "stopping wall", "ordinary wall", true,
+         [](const fs::path& root, Edits& edits) {
+             const std::string file = stunt_1().collision.at(0);
+             const auto scan = assetgen::scan_xfile(read_text(Generated_Data() / file), true);
+             ASSERT_FALSE(scan.triangles.empty());
+             const auto& t = scan.triangles[0];
+             const std::vector<Block_Vertex> beam = {
+                 {t[0] + 3, t[1], t[2] + 3}, {t[3] + 3, t[4], t[5] + 3}, {t[6] + 3, t[7], t[8] + 3}};
+             edits.push_back(std::make_unique<Edit>(root, file, [=](const std::string& text) {
+                 return text + extra_mesh({beam}, "treebrk6.bmp");
+             }));
+         }},
+        {"the racing line back over the final-stretch line", "lines", "final stretch", false,
+         [](const fs::path& root, Edits& edits) {
+             edits.push_back(std::make_unique<Edit>(root, stunt_1().paths.at(0), [](const std::string& text) {
+                 // The first point past z -7000 jumps beyond z -8100; the next comes back.
+                 std::istringstream in(text);
+                 std::string out, line;
+                 bool moved = false;
+                 while (std::getline(in, line)) {
+                     std::istringstream t(line);
+                     std::vector<std::string> tok;
+                     for (std::string s; t >> s;) tok.push_back(s);
+                     if (!moved && tok.size() == 11 && std::atof(tok[2].c_str()) < -7000) {
+                         tok[2] = "-8200";
+                         line.clear();
+                         for (const std::string& s : tok) line += s + " ";
+                         moved = true;
+                     }
+                     out += line + "\n";
+                 }
+                 return out;
+             }));
+         }},
+    };
+    return table;
+}
+
+TEST(CourseCheck, GeneratedStunt1PassesWithItsRingsAndRamps) {
+    const CheckRun run = run_check(Generated_Data(), "stunt_1");
+    EXPECT_EQ(run.problems, 0) << run.err;
+    EXPECT_TRUE(problem_lines(run.err, "stunt_1").empty()) << run.err;
+    EXPECT_NE(run.out.find("rings passed 3 of 3"), std::string::npos) << run.out;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(run.out, m, std::regex("ramps (\\d+):"))) << run.out;
+    EXPECT_GE(std::stoi(m[1]), 10) << run.out;
+}
+
+TEST(CourseCheck, CoursesInTheMakingOnlyWarnAboutTheirOwnRules) {
+    for (const char* folder : {"stunt_2", "slalom_1", "tunnel_1", "speed_1"}) {
+        const CheckRun run = run_check(Generated_Data(), folder);
+        EXPECT_EQ(run.problems, 0) << folder << "\n" << run.err;
+        EXPECT_TRUE(problem_lines(run.err, folder).empty()) << run.err;
+        EXPECT_NE(run.out.find(std::string("kelvara-assets: ") + folder + ": "), std::string::npos) << run.out;
+    }
+}
+
+TEST(CourseCheck, UnknownFolderIsRefused) {
+    const CheckRun run = run_check(Generated_Data(), "menu");
+    EXPECT_GT(run.problems, 0);
+    EXPECT_NE(run.err.find("not a course folder"), std::string::npos) << run.err;
+}
+
+TEST_F(BrokenStunt1, EachFaultNamesItsRule) {
+    for (const Fault& fault : faults()) {
+        SCOPED_TRACE(fault.name);
+        Edits edits;
+        fault.breaks(*root_, edits);
+        if (HasFatalFailure()) return;
+        const CheckRun run = run_check(*root_, "stunt_1");
+        const std::vector<std::string> lines = problem_lines(run.err, "stunt_1");
+        if (!fault.rule) {
+            EXPECT_EQ(run.problems, 0) << run.err;
+            continue;
+        }
+        EXPECT_GT(run.problems, 0);
+        const std::string head = std::string("kelvara-assets: stunt_1: ") + fault.rule + ": ";
+        bool named = false;
+        for (const std::string& line : lines) {
+            const bool of_rule = line.rfind(head, 0) == 0;
+            named = named || (of_rule && line.find(fault.words) != std::string::npos);
+            if (fault.alone) {
+                EXPECT_TRUE(of_rule) << "another rule fired: " << line;
+            }
+        }
+        EXPECT_TRUE(named) << "no \"" << head << "..." << fault.words << "\" line in:\n" << run.err;
+    }
+}
+
+}  // namespace
