@@ -81,8 +81,15 @@ const std::vector<PathPoint>& racing_line() {
     return points;
 }
 
-// The stunt_1 GROUND file whose faces cover (x, z), and its face count.
-std::pair<std::string, size_t> ground_file_under(double x, double z) {
+// The stunt_1 GROUND file whose faces cover (x, z), its face count and the
+// first face there.
+struct GroundUnder {
+    std::string file;
+    size_t faces = 0;
+    std::array<float, 9> triangle{};
+};
+
+GroundUnder ground_under(double x, double z) {
     for (const std::string& file : assetgen::course("stunt_1")->ground) {
         const assetgen::XScan scan = assetgen::scan_xfile(read_text(Generated_Data() / file), true);
         for (const auto& t : scan.triangles) {
@@ -90,10 +97,19 @@ std::pair<std::string, size_t> ground_file_under(double x, double z) {
                 return (t[3 * b] - t[3 * a]) * (z - t[3 * a + 2]) - (t[3 * b + 2] - t[3 * a + 2]) * (x - t[3 * a]);
             };
             const double s0 = side(0, 1), s1 = side(1, 2), s2 = side(2, 0);
-            if ((s0 >= 0 && s1 >= 0 && s2 >= 0) || (s0 <= 0 && s1 <= 0 && s2 <= 0)) return {file, scan.faces};
+            if ((s0 >= 0 && s1 >= 0 && s2 >= 0) || (s0 <= 0 && s1 <= 0 && s2 <= 0)) return {file, scan.faces, t};
         }
     }
-    return {"", 0};
+    return {};
+}
+
+// The up normal of the plane of a scanned triangle.
+Block_Vertex plane_normal(const std::array<float, 9>& t) {
+    const float ux = t[3] - t[0], uy = t[4] - t[1], uz = t[5] - t[2];
+    const float vx = t[6] - t[0], vy = t[7] - t[1], vz = t[8] - t[2];
+    Block_Vertex n{uy * vz - uz * vy, uz * vx - ux * vz, ux * vy - uy * vx};
+    if (n.y < 0) n = {-n.x, -n.y, -n.z};
+    return n;
 }
 
 // A copy of the generated stunt_1 made of links, made once for the suite. A
@@ -163,7 +179,7 @@ const std::vector<Fault>& faults() {
         {"nothing", nullptr, "", true, [](const fs::path&, Edits&) {}},
         {"no ground under the start", "ground under", "the player's start", false,
          [](const fs::path& root, Edits& edits) {
-             const auto [file, faces] = ground_file_under(stunt_1().start_x, stunt_1().start_z);
+             const auto [file, faces, under] = ground_under(stunt_1().start_x, stunt_1().start_z);
              ASSERT_FALSE(file.empty());
              // The file keeps one face, far from the course.
              edits.push_back(std::make_unique<Edit>(root, file, [](const std::string&) {
@@ -174,7 +190,7 @@ const std::vector<Fault>& faults() {
         {"a roof over the track", "roof", "t9_01.vue point 1500", false,
          [](const fs::path& root, Edits& edits) {
              const PathPoint p = racing_line().at(1500);
-             const auto [file, faces] = ground_file_under(p.x, p.z);
+             const auto [file, faces, under] = ground_under(p.x, p.z);
              ASSERT_FALSE(file.empty());
              ASSERT_LT(faces + 1, 1500u) << file;
              const float x = p.x, z = p.z, y = p.ground + 20;
@@ -182,10 +198,34 @@ const std::vector<Fault>& faults() {
                  return text + extra_mesh({{{x - 30, y, z - 30}, {x, y, z + 30}, {x + 30, y, z - 30}}});
              }));
          }},
+        {"a step of 2.5 in the track", "ride", "steps 2.5 units", true,
+         [](const fs::path& root, Edits& edits) {
+             // The face under a point of the racing line, lifted as it is.
+             const PathPoint p = racing_line().at(1500);
+             const auto [file, faces, t] = ground_under(p.x, p.z);
+             ASSERT_FALSE(file.empty());
+             ASSERT_LT(faces + 1, 1500u) << file;
+             const std::vector<Block_Vertex> lifted = {
+                 {t[0], t[1] + 2.5f, t[2]}, {t[3], t[4] + 2.5f, t[5]}, {t[6], t[7] + 2.5f, t[8]}};
+             edits.push_back(std::make_unique<Edit>(root, file, [=](const std::string& text) {
+                 return text + extra_mesh({lifted}, nullptr, plane_normal(t));
+             }));
+         }},
+        {"the ground under ring 1 raised", "ring", "misses ring 1", false,
+         [](const fs::path& root, Edits& edits) {
+             // A level patch 20 above the ring's ground: the eye passes above its middle band.
+             const float x = 108.245f, z = 2063.0f, y = 432.4f + 20.0f;
+             const auto [file, faces, under] = ground_under(x, z);
+             ASSERT_FALSE(file.empty());
+             ASSERT_LT(faces + 1, 1500u) << file;
+             edits.push_back(std::make_unique<Edit>(root, file, [=](const std::string& text) {
+                 return text + extra_mesh({{{x - 200, y, z - 100}, {x, y, z + 200}, {x + 200, y, z - 100}}});
+             }));
+         }},
         {"a vertical ground face", "GROUND face", "vertical", true,
          [](const fs::path& root, Edits& edits) {
              const Block_Vertex v = off_track(300);
-             const auto [file, faces] = ground_file_under(stunt_1().start_x, stunt_1().start_z);
+             const auto [file, faces, under] = ground_under(stunt_1().start_x, stunt_1().start_z);
              edits.push_back(std::make_unique<Edit>(root, file, [=](const std::string& text) {
                  return text + extra_mesh({{v, {v.x + 10, v.y, v.z + 10}, {v.x, v.y + 10, v.z}}});
              }));
@@ -193,7 +233,7 @@ const std::vector<Fault>& faults() {
         {"a downward normal", "GROUND face", "does not point up", true,
          [](const fs::path& root, Edits& edits) {
              const Block_Vertex v = off_track(400);
-             const auto [file, faces] = ground_file_under(stunt_1().start_x, stunt_1().start_z);
+             const auto [file, faces, under] = ground_under(stunt_1().start_x, stunt_1().start_z);
              edits.push_back(std::make_unique<Edit>(root, file, [=](const std::string& text) {
                  return text + extra_mesh({{v, {v.x + 10, v.y, v.z}, {v.x, v.y, v.z + 10}}}, nullptr, {0, -1, 0});
              }));
@@ -215,10 +255,7 @@ const std::vector<Fault>& faults() {
              ASSERT_FALSE(scan.triangles.empty());
              const auto& t = scan.triangles[0];
              const std::vector<Block_Vertex> twin = {{t[0], t[1], t[2]}, {t[3], t[4], t[5]}, {t[6], t[7], t[8]}};
-             const float ux = t[3] - t[0], uy = t[4] - t[1], uz = t[5] - t[2];
-             const float vx = t[6] - t[0], vy = t[7] - t[1], vz = t[8] - t[2];
-             Block_Vertex n{uy * vz - uz * vy, uz * vx - ux * vz, ux * vy - uy * vx};
-             if (n.y < 0) n = {-n.x, -n.y, -n.z};
+             const Block_Vertex n = plane_normal(t);
              edits.push_back(std::make_unique<Edit>(root, file, [=](const std::string& text) {
                  return text + extra_mesh({twin}, "snow.bmp", n);
              }));

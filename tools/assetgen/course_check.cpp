@@ -866,7 +866,7 @@ int check_course(const fs::path& dir, const std::string& folder) {
         if (path_lines(f) > size_t(VIEW_PATH_POINTS)) {
             r.add("limits", fmt("%s has %zu points; a racer path holds %d", f.c_str(), path_lines(f), VIEW_PATH_POINTS));
         }
-        if (paths.back().points.empty()) r.add("ground under", f + " gives no path points");
+        if (paths.back().points.empty()) r.add("paths", f + " gives no path points (missing or unreadable)");
     }
     if (!info->demo_path.empty() && path_lines(info->demo_path) > size_t(DEMO_PATH_POINTS) + 10) {
         r.add("limits", fmt("%s has %zu point lines; the demo keeps %d after skipping 10", info->demo_path.c_str(),
