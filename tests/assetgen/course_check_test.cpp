@@ -198,6 +198,16 @@ const std::vector<Fault>& faults() {
                  return text + extra_mesh({{{x - 30, y, z - 30}, {x, y, z + 30}, {x + 30, y, z - 30}}});
              }));
          }},
+        {"a roof over the start", "roof", "the player's start", false,
+         [](const fs::path& root, Edits& edits) {
+             const float x = stunt_1().start_x, z = stunt_1().start_z, y = racing_line().at(0).ground + 20;
+             const auto [file, faces, under] = ground_under(x, z);
+             ASSERT_FALSE(file.empty());
+             ASSERT_LT(faces + 1, 1500u) << file;
+             edits.push_back(std::make_unique<Edit>(root, file, [=](const std::string& text) {
+                 return text + extra_mesh({{{x - 10, y, z - 10}, {x, y, z + 10}, {x + 10, y, z - 10}}});
+             }));
+         }},
         {"a step of 2.5 in the track", "ride", "steps 2.5 units", true,
          [](const fs::path& root, Edits& edits) {
              // The face under a point of the racing line, lifted as it is.

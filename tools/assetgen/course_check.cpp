@@ -903,6 +903,19 @@ int check_course(const fs::path& dir, const std::string& folder) {
         double y = 0;
         if (!ground_at(info->start_x, info->start_z, face, y)) {
             r.add("ground under", "no ground under the player's start at " + at(info->start_x, info->start_z));
+        } else if (!paths.front().points.empty()) {
+            // The player's first step stands on the highest face; the start lies
+            // beside racer 1's first point, on the level that point rides.
+            const Block_Face* level = nullptr;
+            double level_y = 0;
+            int32_t block = 0;
+            if (FINDFACE2_NEAREST(Ground_Blocks, Ground_Block_Count, info->start_x, paths.front().points[0].y,
+                                  info->start_z, 0, 0, level, level_y, block) &&
+                y - level_y > ROOF_CLEARANCE) {
+                r.add("roof", fmt("a ground face at y %.1f covers the player's start at %s, above the level of "
+                                  "racer 1's first point (y %.1f)",
+                                  y, at(info->start_x, info->start_z).c_str(), level_y));
+            }
         }
         for (const NamedPath& path : paths) check_path_ground(r, path);
         for (const auto& [file, entries] : placed) check_entries_ground(r, file, entries);
