@@ -582,44 +582,57 @@ Ride survey(const NamedPath& path) {
     return ride;
 }
 
-// Runs of consecutive points inside `area`: (first, last) index pairs.
-std::vector<std::pair<size_t, size_t>> runs_in(const Area& area, const NamedPath& path) {
-    std::vector<std::pair<size_t, size_t>> runs;
+// How racer path 1 meets an area: whether it starts and ends inside, how
+// often it crosses the area's edge, and where it crosses for the second and
+// third time.
+struct Crossings {
+    bool starts_inside = false, ends_inside = false;
+    size_t count = 0;
+    size_t second = 0, third = 0;  // point index after the crossing
+};
+
+Crossings crossings_of(const Area& area, const NamedPath& path) {
+    Crossings c;
+    bool was = false;
     for (size_t i = 0; i < path.points.size(); ++i) {
-        if (!in_area(area, path.points[i].x, path.points[i].z)) continue;
-        if (!runs.empty() && runs.back().second + 1 == i) {
-            runs.back().second = i;
-        } else {
-            runs.push_back({i, i});
+        const bool is = in_area(area, path.points[i].x, path.points[i].z);
+        if (i == 0) {
+            c.starts_inside = is;
+        } else if (is != was) {
+            ++c.count;
+            if (c.count == 2) c.second = i;
+            if (c.count == 3) c.third = i;
         }
+        was = is;
     }
-    return runs;
+    c.ends_inside = was;
+    return c;
 }
 
+// Lines are crossed once and never back; strips are entered once and left.
 void check_lines(Report& r, const CourseRules& rules, const NamedPath& path) {
-    const size_t last = path.points.size() - 1;
+    auto where = [&](size_t i) { return at(path.points[i].x, path.points[i].z); };
     for (const Area& line : rules.lines) {
-        const auto runs = runs_in(line, path);
-        if (runs.empty()) {
+        const Crossings c = crossings_of(line, path);
+        if (c.starts_inside) {
+            r.add("lines", fmt("racer path 1 starts beyond the %s", line.name), true);
+        } else if (c.count == 0) {
             r.add("lines", fmt("racer path 1 never crosses the %s", line.name), true);
-        } else if (runs.size() > 1 || runs[0].first == 0 || runs[0].second != last) {
-            const Path_Point& p = path.points[runs.size() > 1 ? runs[0].second + 1 : runs[0].first];
-            r.add("lines", fmt("racer path 1 crosses the %s %zu times (the rule fires on the first; crosses back "
-                               "near %s)",
-                               line.name, runs.size() * 2 - (runs.back().second == last ? 1 : 0) -
-                                              (runs[0].first == 0 ? 1 : 0),
-                               at(p.x, p.z).c_str()),
+        } else if (c.count > 1) {
+            r.add("lines", fmt("racer path 1 crosses the %s %zu times; it must cross once (back near %s)", line.name,
+                               c.count, where(c.second).c_str()),
                   true);
         }
     }
     for (const Area& strip : rules.strips) {
-        const auto runs = runs_in(strip, path);
-        if (runs.empty()) {
+        const Crossings c = crossings_of(strip, path);
+        if (c.starts_inside || c.ends_inside) {
+            r.add("lines", fmt("racer path 1 %s inside the %s", c.starts_inside ? "starts" : "ends", strip.name), true);
+        } else if (c.count == 0) {
             r.add("lines", fmt("racer path 1 never crosses the %s", strip.name), true);
-        } else if (runs.size() > 1 || runs[0].first == 0 || runs[0].second == last) {
-            const Path_Point& p = path.points[runs.back().first];
-            r.add("lines", fmt("racer path 1 enters the %s %zu times (last at %s); it must cross it once", strip.name,
-                               runs.size(), at(p.x, p.z).c_str()),
+        } else if (c.count > 2) {
+            r.add("lines", fmt("racer path 1 enters the %s %zu times; it must cross it once (again near %s)",
+                               strip.name, c.count / 2, where(c.third).c_str()),
                   true);
         }
     }
