@@ -251,7 +251,8 @@ bool rect_near(const Face_Rect& r, double x, double z, double gap) {
 }
 
 P2 centre(const Block_Face& f) {
-    return {(f.vertex[0].x + f.vertex[1].x + f.vertex[2].x) / 3.0, (f.vertex[0].z + f.vertex[1].z + f.vertex[2].z) / 3.0};
+    return {(f.vertex[0].x + f.vertex[1].x + f.vertex[2].x) / 3.0,
+            (f.vertex[0].z + f.vertex[1].z + f.vertex[2].z) / 3.0};
 }
 
 std::pair<double, double> y_span(const Block_Face& f) {
@@ -573,8 +574,8 @@ Ride survey(const NamedPath& path) {
         const Block_Face* jump = nullptr;
         double jump_y = 0;
         int32_t block = 0;
-        ride.ramp[i] = Jump_Block_Count > 0 &&
-                       FINDFACE2_NEAREST(Jump_Blocks, Jump_Block_Count, p.x, y + EYE, p.z, 0, 0, jump, jump_y, block) == 1;
+        ride.ramp[i] = Jump_Block_Count > 0 && FINDFACE2_NEAREST(Jump_Blocks, Jump_Block_Count, p.x, y + EYE, p.z, 0,
+                                                                 0, jump, jump_y, block) == 1;
         if (i > 0) {
             ride.along[i] = ride.along[i - 1] + std::hypot(p.x - path.points[i - 1].x, p.z - path.points[i - 1].z);
         }
@@ -877,7 +878,8 @@ int check_course(const fs::path& dir, const std::string& folder) {
     for (const std::string& f : info->paths) {
         paths.push_back(read_path(f));
         if (path_lines(f) > size_t(VIEW_PATH_POINTS)) {
-            r.add("limits", fmt("%s has %zu points; a racer path holds %d", f.c_str(), path_lines(f), VIEW_PATH_POINTS));
+            r.add("limits",
+                  fmt("%s has %zu points; a racer path holds %d", f.c_str(), path_lines(f), VIEW_PATH_POINTS));
         }
         if (paths.back().points.empty()) r.add("paths", f + " gives no path points (missing or unreadable)");
     }
@@ -946,7 +948,7 @@ int check_course(const fs::path& dir, const std::string& folder) {
         }
         const auto before_finish = std::count_if(ramps.begin(), ramps.end(), [&](size_t i) { return i < finish; });
         if (before_finish < rules->min_ramps) {
-            r.add("ramps", fmt("racer path 1 takes off from %td ramps before the finish line; the course has %d",
+            r.add("ramps", fmt("racer path 1 takes off from %td ramps before the finish line; the course needs %d",
                                before_finish, rules->min_ramps),
                   true);
         }
