@@ -270,6 +270,19 @@ const std::vector<Fault>& faults() {
                  return text + extra_mesh({twin}, "snow.bmp", n);
              }));
          }},
+        {"a ramp under the flight from the big kicker", "flights", "passes over a ramp", false,
+         [](const fs::path& root, Edits& edits) {
+             // A level ramp face across the racing line some 350 units past the big kicker's lip.
+             const auto& line = racing_line();
+             size_t i = 0;
+             while (i < line.size() && line[i].z > 640) ++i;
+             ASSERT_LT(i + 30, line.size());
+             const PathPoint p = line[i + 30];
+             const float x = p.x, z = p.z, y = p.ground + 0.5f;
+             edits.push_back(std::make_unique<Edit>(root, stunt_1().jumps.at(0), [=](const std::string& text) {
+                 return text + extra_mesh({{{x - 60, y, z - 40}, {x, y, z + 40}, {x + 60, y, z - 40}}});
+             }));
+         }},
         {"a level COLLISION face", "wall face", "lies level", true,
          [](const fs::path& root, Edits& edits) {
              const Block_Vertex v = off_track(600);

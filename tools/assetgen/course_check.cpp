@@ -27,6 +27,7 @@
 #include "images/images.h"
 #include "menu/menu.h"
 #include "platform/clock.h"
+#include "race/race_local.h"
 #include "scene/scene.h"
 #include "shell/display_setup.h"
 #include "shell/failure.h"
@@ -143,6 +144,10 @@ constexpr double RIDE_STEP = 2.0;           // largest unexplained ground step b
 constexpr double FINAL_SLOPE = 9.0;         // degrees downhill in the final stretch
 constexpr double FINAL_CLEARANCE = 40.0;    // no walls, trees, slow ground or zones this close
 constexpr double EYE = 7.0;                 // the eye of an upright racer above the ground
+constexpr double FLIGHT_TOP_SPEED = 22.0;   // fastest take-off tried: the top slope speed, tucked
+constexpr double FLIGHT_TOP_SPEED_SLED = 27.0;  // the sled's: its speed limit
+constexpr double LIP_CLEARANCE = 15.0;      // flight past the lip before another ramp counts
+constexpr double LANDING_RUN = 100.0;       // ground after a landing kept clear of ramps
 constexpr int LINES_PER_RULE = 12;          // lines printed per rule before "... more"
 
 // --- the report -------------------------------------------------------------------
@@ -583,6 +588,101 @@ Ride survey(const NamedPath& path) {
     return ride;
 }
 
+// The Game_Mode a course is raced in.
+int32_t race_mode(Course_Id id) {
+    switch (id) {
+        case Course_Id::stunt_1: return MODE_STUNT_1;
+        case Course_Id::stunt_2: return MODE_STUNT_2;
+        case Course_Id::slalom_1: return MODE_SLALOM_1;
+        case Course_Id::tunnel_1: return MODE_TUNNEL_1;
+        case Course_Id::speed_1: return MODE_SPEED_1;
+    }
+    return MODE_MENU;
+}
+
+// Flights from every take-off of racer path 1: straight on from the lip in the
+// path's direction, at each take-off speed a racer may reach, with the
+// take-off gravity of each racer kind there (the race's own zone table,
+// followed along the path as a racer carries it). Where no window keeps the
+// ramp search off, a ramp face under a flight snaps the racer onto it, and a
+// ramp face in a landing area sends a computer racer off again: neither may
+// be there.
+struct Takeoff {
+    double x, z, y;       // the lip: ground plane and ramp height
+    double ux, uz;        // direction of flight on the ground plane
+    double up, along;     // sine and cosine of the ramp face's angle
+};
+
+bool ramp_under(double x, double y, double z) {
+    const Block_Face* face = nullptr;
+    double h = 0;
+    int32_t block = 0;
+    return FINDFACE2_NEAREST(Jump_Blocks, Jump_Block_Count, x, y, z, 0, 0, face, h, block) == 1;
+}
+
+// One flight; reports the first ramp it passes over or lands on.
+void fly(Report& r, const Takeoff& t, int kind, double speed, double gravity) {
+    double x = t.x, z = t.z, y = t.y, vy = speed * t.up, flown = 0;
+    for (int step = 0; step < 2000; ++step) {
+        vy -= gravity;
+        y += vy;
+        x += t.ux * speed * t.along;
+        z += t.uz * speed * t.along;
+        flown += speed * t.along;
+        const Block_Face* face = nullptr;
+        double ground = 0;
+        if (!ground_at(x, z, face, ground)) return;  // off the course: the walls turn it back
+        if (flown > LIP_CLEARANCE && ramp_under(x, y + EYE, z)) {
+            r.add("flights", fmt("racer kind %d flying from the ramp at %s at speed %.0f passes over a ramp at %s", kind,
+                                 at(t.x, t.z).c_str(), speed, at(x, z).c_str()),
+                  true);
+            return;
+        }
+        if (y > ground) continue;
+        for (double ahead = 0; ahead <= LANDING_RUN; ahead += 10) {
+            const double lx = x + t.ux * ahead, lz = z + t.uz * ahead;
+            if (ramp_under(lx, ground + EYE, lz)) {
+                r.add("flights", fmt("racer kind %d flying from the ramp at %s at speed %.0f lands on a ramp at %s",
+                                     kind, at(t.x, t.z).c_str(), speed, at(lx, lz).c_str()),
+                      true);
+                return;
+            }
+        }
+        return;
+    }
+}
+
+void check_flights(Report& r, int32_t mode, const NamedPath& path, const std::vector<size_t>& take_off_points) {
+    const Event_Entry* event = Find_Event(mode);
+    if (Jump_Block_Count < 1 || !event) return;
+    const auto& pts = path.points;
+    for (size_t i : take_off_points) {
+        if (i == 0 || i + 1 >= pts.size()) continue;
+        const double dx = pts[i + 1].x - pts[i - 1].x, dz = pts[i + 1].z - pts[i - 1].z;
+        const double d = std::hypot(dx, dz);
+        const Block_Face* lip = nullptr;
+        double lip_y = 0;
+        int32_t block = 0;
+        if (d <= 0 || FINDFACE2_NEAREST(Jump_Blocks, Jump_Block_Count, pts[i].x, pts[i].y + EYE, pts[i].z, 0, 0, lip,
+                                        lip_y, block) != 1) {
+            continue;
+        }
+        const double rise = plane_rise(*lip, dx / d, dz / d);
+        const double norm = std::sqrt(1 + rise * rise);
+        const Takeoff t{pts[i].x, pts[i].z, lip_y, dx / d, dz / d, rise / norm, 1 / norm};
+        for (int kind = 0; kind < 3; ++kind) {
+            double scale = event->tuning[kind].gravity_scale;
+            for (size_t k = 0; k <= i; ++k) {
+                for (const Zone_Rule& rule : event->gravity[kind]) {
+                    if (rule.where.Holds(pts[k].x, pts[k].y + EYE, pts[k].z)) scale = rule.value;
+                }
+            }
+            const double top = kind == 2 ? FLIGHT_TOP_SPEED_SLED : FLIGHT_TOP_SPEED;
+            for (double speed = 6; speed <= top; speed += 2) fly(r, t, kind, speed, Takeoff_Gravity(scale, speed));
+        }
+    }
+}
+
 // How racer path 1 meets an area: whether it starts and ends inside, how
 // often it crosses the area's edge, and where it crosses for the second and
 // third time.
@@ -953,6 +1053,7 @@ int check_course(const fs::path& dir, const std::string& folder) {
                   true);
         }
         check_ramps_crossed(r, line, ride);
+        check_flights(r, race_mode(rules->id), line, ramps);
         const Step step = check_ride(r, *rules, line, ride);
         if (rules->final_stretch_rules) check_final_stretch(r, *rules, line, ride);
 

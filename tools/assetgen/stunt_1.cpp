@@ -82,9 +82,15 @@ Shape make_shape(const std::vector<RoutePoint>& way_points) {
     p.add(z(-250), -35);
     p.add(z(-700), -95);
     p.add(x(-1500), -200);
+    p.add(x(-2300), -440);
+    p.add(x(-2950), -468);     // a shelf where long flights from ramp 5 come down
     p.add(x(-3887), -703.7);   // level through ring 2
     p.add(x(-4007), -703.7);
+    p.add(x(-4600), -850);
+    p.add(x(-5150), -872);     // the same after ramp 6
     p.add(x(-5500), -954);
+    p.add(x(-6150), -1085);
+    p.add(x(-6750), -1105);    // and after ramp 7
     p.add(x(-7540), -1300);    // cliff 2
     p.add(x(-7575), -1540);
     p.add(x(-7999), -1560);
@@ -116,7 +122,7 @@ Layout make_layout(const std::vector<RoutePoint>& way_points) {
     auto z = [&](double v) { return sh.s_at_z(v, 0, sh.length()); };
     auto x = [&](double v) { return s_at_x_west(sh, v); };
     L.ramps = {{z(5540), 80, 12, 55}, {z(4150), 40, 7, 50},  {z(3550), 40, 7, 50},  {z(660), 80, 15, 55},
-               {x(-1800), 60, 10, 50}, {x(-3000), 60, 8, 50}, {x(-5200), 60, 12, 50}, {x(-6600), 60, 10, 50},
+               {x(-1600), 50, 5, 50}, {x(-3100), 60, 6, 50}, {x(-5320), 60, 5, 50}, {x(-7900), 40, 4, 50},
                {z(-4500), 60, 10, 50}, {z(-7880), 70, 12, 50}};
     L.ring_s[0] = z(2063);
     L.ring_s[1] = x(-3947);
