@@ -38,7 +38,7 @@ TEST_F(Player_Racer_Test, SteeringWrapsTheHeadingAndFacesWhereItSays) {
         EXPECT_EQ(Player_Racer.travel_heading, c.expected) << c.heading;
     }
 
-    // Headings face the way the course sheet says: 3072 is -z, 2048 is -x.
+    // Headings as the courses use them: 3072 is -z, 2048 is -x.
     struct Facing {
         int32_t heading;
         double x, z;
