@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "rng.h"
+
 namespace assetgen::kit {
 
 namespace {
@@ -243,6 +245,70 @@ void add_valley(Mesh& m, const Shape& shape, const std::vector<double>& rows,
             m.add_polygon({a0, b1, a1}, {0, 1, 0}, use, {{ua, v0}, {ub, v1}, {ua, v1}});
         }
     }
+}
+
+Sections::Sections(const Shape& shape, double step, double apron)
+    : rows_(kit::rows(shape, -apron, shape.length() + apron, step)), first_(-apron), last_(shape.length() + apron) {}
+
+Span Sections::part(size_t i, size_t n) const {
+    return {first_ + (last_ - first_) * i / n, first_ + (last_ - first_) * (i + 1) / n};
+}
+
+void Sections::cells(const Span& r, double margin, const std::vector<Span>& skip,
+                     const std::function<void(double, double)>& fn) const {
+    for (size_t i = 0; i + 1 < rows_.size(); ++i) {
+        double mid = (rows_[i] + rows_[i + 1]) / 2;
+        if (!inside(mid, r, margin)) continue;
+        if (std::any_of(skip.begin(), skip.end(), [&](const Span& k) { return inside(mid, k); })) continue;
+        fn(rows_[i], rows_[i + 1]);
+    }
+}
+
+std::vector<double> Sections::every_other() const {
+    std::vector<double> out;
+    for (size_t i = 0; i < rows_.size(); i += 2) out.push_back(rows_[i]);
+    if (out.back() != rows_.back()) out.push_back(rows_.back());
+    return out;
+}
+
+std::vector<PathSample> racer_path(const Shape& shape, const std::vector<Ramp>& ramps, int count, double lane) {
+    const double len = shape.length();
+    const double spacing = len / (count - 1);
+    std::vector<PathSample> pts;
+    for (int i = 0; i < count; ++i) {
+        double s = std::min(len, i * spacing);
+        RouteSample p = shape.at(s);
+        double ground = shape.ground(s, lane);
+        for (const Ramp& r : ramps)
+            if (s >= r.s_lip - r.length && s <= r.s_lip) ground = std::max(ground, ramp_height(shape, r, s));
+        pts.push_back({p.x + p.left_x() * lane, p.z + p.left_z() * lane, ground});
+    }
+    return pts;
+}
+
+std::vector<PathSample> demo_path(const std::vector<PathSample>& path) {
+    std::vector<PathSample> demo(path.begin(), path.begin() + std::min<size_t>(path.size(), 1010));
+    for (size_t i = 10; i < 140 && i < demo.size(); ++i) demo[i].ground -= 100;
+    return demo;
+}
+
+Trees place_trees(const Shape& shape, double s0, double s1, double lat0, double lat1,
+                  const std::function<bool(double)>& skip, uint64_t seed, size_t budget, double broad_share,
+                  size_t broad_max) {
+    static const int sizes[9] = {100, 90, 80, 70, 60, 50, 40, 30, 20};
+    Rng rng(seed);
+    Trees t;
+    for (double s = s0; s < s1 && t.pines.size() + t.broad.size() < budget; s += rng.range(40, 70)) {
+        if (skip(s)) continue;
+        double side = rng.uniform() < 0.5 ? 1 : -1;
+        double lat = side * rng.range(lat0, lat1);
+        RouteSample p = shape.at(s);
+        double x = p.x + p.left_x() * lat, z = p.z + p.left_z() * lat;
+        TreeEntry e{static_cast<int>(std::lround(x)), 0, static_cast<int>(std::lround(z)), sizes[rng.below(9)]};
+        if (rng.uniform() < broad_share && t.broad.size() < broad_max) t.broad.push_back(e);
+        else t.pines.push_back(e);
+    }
+    return t;
 }
 
 }  // namespace assetgen::kit

@@ -4,10 +4,13 @@
 // valley beyond the ground. Everything is in world coordinates, as the game
 // attaches course meshes without a transform.
 #pragma once
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "formats.h"
 #include "model.h"
 #include "route.h"
 
@@ -100,5 +103,47 @@ void add_hoop(Mesh& m, const Shape& shape, double s, Vec3 centre, double radius,
 // track) steps on one side (side +1 left, -1 right).
 void add_valley(Mesh& m, const Shape& shape, const std::vector<double>& rows,
                 const std::vector<std::pair<double, double>>& steps, int side, int mat, int alt_mat);
+
+// A stretch of the route by arc length [first, second].
+using Span = std::pair<double, double>;
+inline bool inside(double s, const Span& r, double margin = 0) { return s > r.first - margin && s < r.second + margin; }
+
+// The ground rows of a whole course (from `apron` before the start to `apron`
+// past the end of the route) and the files they are cut into.
+class Sections {
+public:
+    Sections(const Shape& shape, double step, double apron = 80);
+    const std::vector<double>& rows() const { return rows_; }
+    // Part i of n equal parts of the rows' range.
+    Span part(size_t i, size_t n) const;
+    // Calls fn(a, b) for each cell between neighbouring rows whose middle lies
+    // in r widened by `margin`, leaving out cells whose middle lies in `skip`.
+    void cells(const Span& r, double margin, const std::vector<Span>& skip,
+               const std::function<void(double, double)>& fn) const;
+    // Every other row (coarser pieces for walls).
+    std::vector<double> every_other() const;
+
+private:
+    std::vector<double> rows_;
+    double first_, last_;
+};
+
+// A racer path along the route `lane` units to the left of the centre line:
+// `count` points from the start to the end of the route, riding up every ramp.
+std::vector<PathSample> racer_path(const Shape& shape, const std::vector<Ramp>& ramps, int count, double lane);
+// The demo path made from a racer path: the reader skips ten lines and adds
+// 100 to lines 10-139, so those are written 100 lower; at most 1010 lines.
+std::vector<PathSample> demo_path(const std::vector<PathSample>& path);
+
+// Trees beside the run from s0 to s1, at lateral offsets lat0..lat1 on either
+// side, one every 40-70 units of route where `skip` allows, `budget` in all; a
+// share of them broad-leaved (at most `broad_max`), the rest pines. Sizes are
+// the pine set's size values (100 .. 20).
+struct Trees {
+    std::vector<TreeEntry> pines, broad;
+};
+Trees place_trees(const Shape& shape, double s0, double s1, double lat0, double lat1,
+                  const std::function<bool(double)>& skip, uint64_t seed, size_t budget, double broad_share,
+                  size_t broad_max);
 
 }  // namespace assetgen::kit

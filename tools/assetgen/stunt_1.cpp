@@ -110,9 +110,9 @@ struct Layout {
     std::vector<Ramp> ramps;
     double ring_s[3];
     // stretches of GROUND with their own files: chasm, cliff 1, cliff 2, lake basin
-    std::pair<double, double> special[4];
+    std::vector<Span> special;
     // stretches walled to any height (flights could leave the course there)
-    std::vector<std::pair<double, double>> high_walls;
+    std::vector<Span> high_walls;
     double lake_s0, lake_s1, dam_s, finish_s, end_s, final_s;
 };
 
@@ -127,10 +127,7 @@ Layout make_layout(const std::vector<RoutePoint>& way_points) {
     L.ring_s[0] = z(2063);
     L.ring_s[1] = x(-3947);
     L.ring_s[2] = z(-3245);
-    L.special[0] = {z(5650), z(5100)};
-    L.special[1] = {z(1900), z(1780)};
-    L.special[2] = {x(-7500), x(-7620)};
-    L.special[3] = {z(8990), z(7740)};
+    L.special = {{z(5650), z(5100)}, {z(1900), z(1780)}, {x(-7500), x(-7620)}, {z(8990), z(7740)}};
     L.high_walls = {{z(5700), z(5050)}, {z(1920), z(1600)}, {z(760), z(-350)}, {x(-7450), x(-7700)}};
     L.lake_s0 = z(8950);
     L.lake_s1 = z(7765);
@@ -139,10 +136,6 @@ Layout make_layout(const std::vector<RoutePoint>& way_points) {
     L.finish_s = z(-10343);
     L.end_s = z(-10643);
     return L;
-}
-
-bool inside(double s, const std::pair<double, double>& r, double margin = 0) {
-    return s > r.first - margin && s < r.second + margin;
 }
 
 bool put(Output& out, const std::string& path, Mesh m) {
@@ -238,27 +231,11 @@ bool make_stunt_1(Output& out, const CourseInfo& c) {
     const Layout L = make_layout(c.route);
     const Shape& sh = L.shape;
     const double len = sh.length();
-    const std::vector<double> all = rows(sh, -80, len + 80, 18);
+    const Sections sections(sh, 18);
     const double overlap = 60;  // neighbouring ground blocks overlap for the view's culling
-
-    auto in_special = [&](double mid) {
-        for (const auto& r : L.special)
-            if (inside(mid, r)) return true;
-        return false;
-    };
-    // Splits -80 .. len + 80 into n equal parts.
-    auto part = [&](size_t i, size_t n) {
-        double a = -80 + (len + 160) * i / n, b = -80 + (len + 160) * (i + 1) / n;
-        return std::make_pair(a, b);
-    };
-    auto cells = [&](const std::pair<double, double>& r, double margin, bool skip_special,
-                     const std::function<void(double, double)>& fn) {
-        for (size_t i = 0; i + 1 < all.size(); ++i) {
-            double mid = (all[i] + all[i + 1]) / 2;
-            if (!inside(mid, r, margin)) continue;
-            if (skip_special && in_special(mid)) continue;
-            fn(all[i], all[i + 1]);
-        }
+    auto part = [&](size_t i, size_t n) { return sections.part(i, n); };
+    auto cells = [&](const Span& r, double margin, bool skip_special, const std::function<void(double, double)>& fn) {
+        sections.cells(r, margin, skip_special ? L.special : std::vector<Span>{}, fn);
     };
     const std::vector<double> track_lat = {-kTrackHalf, -30, 0, 30, kTrackHalf};
 
@@ -320,9 +297,7 @@ bool make_stunt_1(Output& out, const CourseInfo& c) {
         return false;
     };
     // wall rows: every other ground row
-    std::vector<double> wall_rows;
-    for (size_t i = 0; i < all.size(); i += 2) wall_rows.push_back(all[i]);
-    if (wall_rows.back() != all.back()) wall_rows.push_back(all.back());
+    const std::vector<double> wall_rows = sections.every_other();
     for (size_t i = 0; i < side_walls.size(); ++i) {
         Mesh m;
         m.name = "Walls";
@@ -645,48 +620,21 @@ bool make_stunt_1(Output& out, const CourseInfo& c) {
     // --- trees between the walls and the edge of the ground, clear of the
     // lake, the cliffs, the chasm, the ramps and the crowds
     {
-        Rng rng(2024);
-        std::vector<TreeEntry> pines, broad;
-        static const int sizes[9] = {100, 90, 80, 70, 60, 50, 40, 30, 20};
-        for (double s = 150; s < L.end_s + 400 && pines.size() + broad.size() < 590; s += rng.range(40, 70)) {
-            if (skip_scenery(s)) continue;
-            double side = rng.uniform() < 0.5 ? 1 : -1;
-            double lat = side * rng.range(142, 188);
-            RouteSample p = sh.at(s);
-            double x = p.x + p.left_x() * lat, z = p.z + p.left_z() * lat;
-            TreeEntry e{static_cast<int>(std::lround(x)), 0, static_cast<int>(std::lround(z)), sizes[rng.below(9)]};
-            if (rng.uniform() < 0.1 && broad.size() < 50) broad.push_back(e);
-            else pines.push_back(e);
-        }
-        if (!out.put_text(c.pine_file, encode_tree_placement(pines))) return false;
-        if (!out.put_text(c.broadleaf_file, encode_tree_placement(broad))) return false;
+        Trees t = place_trees(sh, 150, L.end_s + 400, 142, 188, skip_scenery, 2024, 590, 0.1, 50);
+        if (!out.put_text(c.pine_file, encode_tree_placement(t.pines))) return false;
+        if (!out.put_text(c.broadleaf_file, encode_tree_placement(t.broad))) return false;
     }
 
     // --- the computer racers' paths: the racing line over every ramp, side by
     // side, 4000 points each reaching well past the end line
     {
         const int count = c.path_points ? c.path_points : 4000;
-        const double spacing = len / (count - 1);
         const double lanes[4] = {15, 5, -5, -15};
-        std::vector<PathSample> first;
-        for (size_t k = 0; k < c.paths.size(); ++k) {
-            std::vector<PathSample> pts;
-            for (int i = 0; i < count; ++i) {
-                double s = std::min(len, i * spacing);
-                RouteSample p = sh.at(s);
-                double ground = sh.ground(s, lanes[k]);
-                for (const Ramp& r : L.ramps)
-                    if (s >= r.s_lip - r.length && s <= r.s_lip) ground = std::max(ground, ramp_height(sh, r, s));
-                pts.push_back({p.x + p.left_x() * lanes[k], p.z + p.left_z() * lanes[k], ground});
-            }
-            if (k == 0) first = pts;
-            if (!out.put_text(c.paths[k], encode_path(pts))) return false;
-        }
-        if (!c.demo_path.empty()) {
-            // the demo reader skips ten lines and adds 100 to lines 10-139: write them 100 lower
-            std::vector<PathSample> demo(first.begin(), first.begin() + std::min<size_t>(first.size(), 1010));
-            for (size_t i = 10; i < 140 && i < demo.size(); ++i) demo[i].ground -= 100;
-            if (!out.put_text(c.demo_path, encode_path(demo))) return false;
+        for (size_t k = 0; k < c.paths.size() && k < 4; ++k)
+            if (!out.put_text(c.paths[k], encode_path(racer_path(sh, L.ramps, count, lanes[k])))) return false;
+        if (!c.demo_path.empty() &&
+            !out.put_text(c.demo_path, encode_path(demo_path(racer_path(sh, L.ramps, count, lanes[0]))))) {
+            return false;
         }
     }
     return out.ok();
