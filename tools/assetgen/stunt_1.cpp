@@ -440,14 +440,12 @@ bool make_stunt_1(Output& out, const CourseInfo& c) {
         Mesh dam;
         dam.name = "Dam";
         int stone = dam.material(textured("brnbrick.bmp"));
-        RouteSample p = sh.at(L.dam_s);
         double g = sh.ground(L.dam_s, 0);
         auto box_at = [&](double l0, double l1, double y0, double y1) {
             Vec3 a = sh.point_at_y(L.dam_s, l0, y0), b = sh.point_at_y(L.dam_s - 22, l1, y1);
             add_box(dam, {std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)},
                     {std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)}, stone);
         };
-        (void)p;
         box_at(135, 700, 990, 1112);
         box_at(-700, -135, 990, 1112);
         box_at(-135, 135, g + 48, 1112);
