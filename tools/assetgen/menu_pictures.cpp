@@ -2,7 +2,9 @@
 // and the 16-bit event page and racer page pictures.
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "draw.h"
@@ -104,6 +106,17 @@ float draw_key_cap(Image& img, float x, float y, const std::string& label, float
     return w;
 }
 
+// A row of key hints from x: each key cap at cap_y, `cap_gap` then its word
+// at text_y in `hint`, then `item_gap` before the next.
+void draw_key_hints(Image& img, float x, float cap_y, float text_y,
+                    std::initializer_list<std::pair<const char*, const char*>> items, float cap_size,
+                    const TextStyle& hint, float cap_gap, float item_gap) {
+    for (const auto& [key, word] : items) {
+        x += draw_key_cap(img, x, cap_y, key, cap_size) + cap_gap;
+        x += draw_text(img, word, x, text_y, hint) + item_gap;
+    }
+}
+
 namespace {
 // ---------------------------------------------------------------- main page
 
@@ -158,12 +171,8 @@ Image main_picture() {
     TextStyle hint;
     hint.size = 13;
     hint.color = kDim;
-    float x = 120;
-    const char* items[][2] = {{"\u2190 \u2192", "choose"}, {"Enter", "select"}, {"Esc", "quit"}};
-    for (auto& it : items) {
-        x += draw_key_cap(img, x, 454, it[0], 11) + 8;
-        x += draw_text(img, it[1], x, 468, hint) + 40;
-    }
+    draw_key_hints(img, 120, 454, 468, {{"\u2190 \u2192", "choose"}, {"Enter", "select"}, {"Esc", "quit"}}, 11, hint, 8,
+                   40);
     return img;
 }
 
@@ -278,12 +287,7 @@ Image options_picture() {
     TextStyle hint;
     hint.size = 12;
     hint.color = rgb(190, 205, 230);
-    float x = 262;
-    const char* items[][2] = {{"\u2191 \u2193", "choose"}, {"Space", "change"}, {"Esc", "back"}};
-    for (auto& it : items) {
-        x += draw_key_cap(img, x, 24, it[0], 10) + 6;
-        x += draw_text(img, it[1], x, 37, hint) + 18;
-    }
+    draw_key_hints(img, 262, 24, 37, {{"\u2191 \u2193", "choose"}, {"Space", "change"}, {"Esc", "back"}}, 10, hint, 6, 18);
     TextStyle label;
     label.size = 19;
     label.bold = true;
@@ -476,12 +480,7 @@ Image event_picture() {
     TextStyle hint;
     hint.size = 12;
     hint.color = rgb(200, 212, 235);
-    float x = 150;
-    const char* items[][2] = {{"\u2191 \u2193", "choose"}, {"Enter", "race"}, {"Esc", "quit"}};
-    for (auto& it : items) {
-        x += draw_key_cap(img, x, 452, it[0], 10) + 6;
-        x += draw_text(img, it[1], x, 465, hint) + 40;
-    }
+    draw_key_hints(img, 150, 452, 465, {{"\u2191 \u2193", "choose"}, {"Enter", "race"}, {"Esc", "quit"}}, 10, hint, 6, 40);
     return img;
 }
 }  // namespace
@@ -521,12 +520,7 @@ Image racer_page_picture() {
     TextStyle hint;
     hint.size = 12;
     hint.color = rgb(200, 212, 235);
-    float x = 150;
-    const char* items[][2] = {{"\u2190 \u2192", "choose"}, {"Enter", "race"}, {"Esc", "back"}};
-    for (auto& it : items) {
-        x += draw_key_cap(img, x, 454, it[0], 10) + 6;
-        x += draw_text(img, it[1], x, 467, hint) + 40;
-    }
+    draw_key_hints(img, 150, 454, 467, {{"\u2190 \u2192", "choose"}, {"Enter", "race"}, {"Esc", "back"}}, 10, hint, 6, 40);
     return img;
 }
 
