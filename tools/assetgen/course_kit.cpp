@@ -202,6 +202,19 @@ void add_ramp_body(Mesh& m, const Shape& shape, const Ramp& r, int top_mat, int 
                   v3(p.tx, 0, p.tz), side_mat, {{0, 1}, {3, 1}, {3, 0}, {0, 0}});
 }
 
+void add_post(Mesh& m, Vec3 base, float half, float height, int mat) {
+    Vec3 c[4] = {base + Vec3{-half, 0, -half}, base + Vec3{half, 0, -half}, base + Vec3{half, 0, half},
+                 base + Vec3{-half, 0, half}};
+    for (int i = 0; i < 4; ++i) {
+        Vec3 a = c[i], b = c[(i + 1) % 4];
+        Vec3 out = (a + b) * 0.5f - base;
+        out.y = 0;
+        Vec3 up{0, height, 0};
+        m.add_polygon({a, b, b + up}, out, mat);
+        m.add_polygon({a, b + up, a + up}, out, mat);
+    }
+}
+
 void add_hoop(Mesh& m, const Shape& shape, double s, Vec3 centre, double radius, double tube, int mat) {
     RouteSample p = shape.at(s);
     Vec3 fwd = v3(p.tx, 0, p.tz), left = v3(p.left_x(), 0, p.left_z()), up{0, 1, 0};

@@ -81,6 +81,10 @@ void add_ground(Mesh& m, const Shape& shape, const std::vector<double>& rows, co
 void add_wall(Mesh& m, const Shape& shape, const std::vector<double>& rows, double lateral, double bottom, double top,
               int mat);
 
+// A post of four upright faces, two triangles each, around `base` (no caps:
+// the wall queries need height spans).
+void add_post(Mesh& m, Vec3 base, float half, float height, int mat);
+
 // A kicker ramp on the track: its face rises at `angle` degrees from the ground
 // at s_lip - length to the lip, over |lateral| <= half_width.
 struct Ramp {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "catalogue.h"
+#include "course_kit.h"
 #include "formats.h"
 #include "generate.h"
 #include "model.h"
@@ -92,17 +93,6 @@ Mesh walls(const Route& r, double s0, double s1) {
         }
     }
     return m;
-}
-
-// A post of vertical faces only (no caps: wall queries need height spans).
-void add_post(Mesh& m, Vec3 base, float half, float height, int mat) {
-    Vec3 c[4] = {base + Vec3{-half, 0, -half}, base + Vec3{half, 0, -half}, base + Vec3{half, 0, half},
-                 base + Vec3{-half, 0, half}};
-    for (int i = 0; i < 4; ++i) {
-        Vec3 a = c[i], b = c[(i + 1) % 4];
-        Vec3 mid = (a + b) * 0.5f - base;
-        m.add_polygon({a, b, b + Vec3{0, height, 0}, a + Vec3{0, height, 0}}, {mid.x, 0, mid.z}, mat);
-    }
 }
 
 // Valley sides rising away from both edges of the strip.
@@ -205,7 +195,7 @@ bool write_course(Output& out, const CourseInfo& c) {
         m.name = "Post";
         int mat = m.material(textured("wall_1.bmp"));
         RouteSample p = r.at(len * (i + 1) / (extra_files.size() + 2));
-        add_post(m, v3(p.x + p.left_x() * 160, p.ground - 2, p.z + p.left_z() * 160), 2, 20, mat);
+        kit::add_post(m, v3(p.x + p.left_x() * 160, p.ground - 2, p.z + p.left_z() * 160), 2, 20, mat);
         put(out, extra_files[i], single(m));
     }
     // scenery: valley sides in the unlit files (always loaded), rocks in the shaded ones

@@ -147,20 +147,6 @@ bool put(Output& out, const std::string& path, Mesh m) {
     return out.put_text(path, encode_xfile(single(std::move(m))));
 }
 
-// A post of four upright faces (no caps: the wall queries need height spans).
-void add_post(Mesh& m, Vec3 base, float half, float height, int mat) {
-    Vec3 c[4] = {base + Vec3{-half, 0, -half}, base + Vec3{half, 0, -half}, base + Vec3{half, 0, half},
-                 base + Vec3{-half, 0, half}};
-    for (int i = 0; i < 4; ++i) {
-        Vec3 a = c[i], b = c[(i + 1) % 4];
-        Vec3 out = (a + b) * 0.5f - base;
-        out.y = 0;
-        Vec3 up{0, height, 0};
-        m.add_polygon({a, b, b + up}, out, mat);
-        m.add_polygon({a, b + up, a + up}, out, mat);
-    }
-}
-
 // A grandstand beside the run: tiers rising away from the track with
 // spectators in bright coats.
 void add_stand(Mesh& m, const Shape& sh, double s0, double s1, int side, int wood, Rng& rng) {
