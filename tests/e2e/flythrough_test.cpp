@@ -3,7 +3,6 @@
 // and bad input refused with one line and exit status 2.
 #include <gtest/gtest.h>
 #include <png.h>
-#include <sys/wait.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -14,28 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "e2e/program_run.h"
+
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Outcome {
-    int status = -1;
-    std::string out, err;
-};
-
-std::string Slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string l; std::getline(in, l);) lines.push_back(l);
-    return lines;
-}
+using e2e::Lines;
+using e2e::Outcome;
+using e2e::Slurp;
 
 std::vector<std::string> Fields(const std::string& line) {
     std::vector<std::string> f;
@@ -59,27 +44,15 @@ int Colours(const fs::path& file) {
     return static_cast<int>(seen.size());
 }
 
-class Flythrough : public ::testing::Test {
+class Flythrough : public e2e::Scratch_Test {
 protected:
+    Flythrough() : Scratch_Test("kelvara_fly_") {}
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("kelvara_fly_" + std::to_string(::getpid()) + "_" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir);
+        Scratch_Test::SetUp();
         ASSERT_TRUE(fs::exists(KELVARA_BINARY_DIR "/kelvara-flythrough"));
     }
-    void TearDown() override { fs::remove_all(dir); }
 
-    Outcome Fly(const std::string& args) {
-        std::string cmd = KELVARA_BINARY_DIR "/kelvara-flythrough " + args + " >" + (dir / "out").string() + " 2>" +
-                          (dir / "err").string();
-        Outcome r;
-        int raw = std::system(cmd.c_str());
-        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        r.out = Slurp(dir / "out");
-        r.err = Slurp(dir / "err");
-        return r;
-    }
-    fs::path dir;
+    Outcome Fly(const std::string& args) { return Run(KELVARA_BINARY_DIR "/kelvara-flythrough " + args); }
 };
 
 TEST_F(Flythrough, ProfileAndPicturesAlongStunt1) {

@@ -1,7 +1,6 @@
 // Whole-program runs of the game on the headless backend: exit status, the
 // trace, scripted keys, the remote control and bad command lines.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -10,28 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "e2e/program_run.h"
+
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Outcome {
-    int status = -1;
-    std::string out, err;
-};
-
-std::string Slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string l; std::getline(in, l);) lines.push_back(l);
-    return lines;
-}
+using e2e::Lines;
+using e2e::Outcome;
+using e2e::Slurp;
 
 // The integer value of "key": in a trace line.
 long Field(const std::string& line, const std::string& key) {
@@ -44,26 +29,14 @@ double Field_Double(const std::string& line, const std::string& key) {
     return at == std::string::npos ? -1.0 : std::strtod(line.c_str() + at + key.size() + 3, nullptr);
 }
 
-class GameRun : public ::testing::Test {
+class GameRun : public e2e::Scratch_Test {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("kelvara_e2e_" + std::to_string(::getpid()) + "_" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    GameRun() : Scratch_Test("kelvara_e2e_") {}
 
     Outcome Game(const std::string& args, const std::string& env = "", const std::string& stdin_text = "") {
         std::string in = (dir / "stdin").string();
         std::ofstream(in) << stdin_text;
-        std::string cmd = env + " " KELVARA_BINARY_DIR "/kelvara " + args + " <" + in + " >" +
-                          (dir / "out").string() + " 2>" + (dir / "err").string();
-        Outcome r;
-        int raw = std::system(cmd.c_str());
-        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        r.out = Slurp(dir / "out");
-        r.err = Slurp(dir / "err");
-        return r;
+        return Run(env + " " KELVARA_BINARY_DIR "/kelvara " + args, in);
     }
     std::string Headless(const std::string& more) {
         return "--headless --fixed-clock 20 --data " KELVARA_BINARY_DIR "/data " + more;

@@ -6,17 +6,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
+
+#include "e2e/program_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string Slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
+using e2e::Slurp;
 
 int View(const std::string& args) {
     std::string cmd = KELVARA_BINARY_DIR "/kelvara-view " + args + " >/dev/null 2>&1";
