@@ -6,13 +6,14 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "course/course.h"
+#include "course/course_workshop.h"
 #include "dynamics/dynamics.h"
 #include "images/images.h"
 #include "menu/menu.h"
-#include "platform/clock.h"
 #include "shell/display_setup.h"
 #include "shell/failure.h"
 #include "shell/platform_objects.h"
@@ -31,12 +32,11 @@ protected:
     void SetUp() override {
         previous_folder = std::filesystem::current_path();
         Enter(Generated_Data());
-        ASSERT_EQ(scene::create_root(root), scene::ok);
-        Texture_Root = root;
-        ASSERT_EQ(scene::Frame::create(nullptr, scene_root), scene::ok);
-        ASSERT_EQ(scene::Frame::create(scene_root, camera), scene::ok);
-        Scene_Root_Frame = scene_root;
-        Camera_Frame = camera;
+        workshop = std::make_unique<Course_Workshop>();
+        ASSERT_TRUE(workshop->Ready()) << scene::last_error();
+        root = workshop->Root();
+        scene_root = workshop->Scene_Root();
+        camera = workshop->Camera();
         Reset_Course_Tables();
         Reset_Racer_State();
         Reset_Failure_Record();
@@ -51,22 +51,14 @@ protected:
         Sky_Model_Active = 0;
         Alpha_Blend = 1;
         Game_Mode = MODE_MENU;
-        platform::set_fixed_clock(20, 1000);  // diagnostic pauses cost no real time
     }
 
     void TearDown() override {
-        Release_Course();
-        Release_Texture_Cache();
-        scene::clear_faults();
-        Scene_Root_Frame = Camera_Frame = nullptr;
-        Texture_Root = nullptr;
-        camera->release();
-        scene_root->release();
-        root->release();
-        platform::set_fixed_clock(0);
+        workshop.reset();
         std::filesystem::current_path(previous_folder);
     }
 
+    std::unique_ptr<Course_Workshop> workshop;
     scene::Root* root = nullptr;
     scene::Frame* scene_root = nullptr;
     scene::Frame* camera = nullptr;

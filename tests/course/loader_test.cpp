@@ -3,6 +3,7 @@
 #include <string>
 
 #include "course/test_folder.h"
+#include "platform/clock.h"
 #include "scene/scene.h"
 
 namespace {

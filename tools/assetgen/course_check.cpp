@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <numeric>
 #include <set>
 #include <sstream>
@@ -22,11 +23,11 @@
 #include "bytes.h"
 #include "catalogue.h"
 #include "course/course.h"
+#include "course/course_workshop.h"
 #include "data/data.h"
 #include "dynamics/dynamics.h"
 #include "images/images.h"
 #include "menu/menu.h"
-#include "platform/clock.h"
 #include "race/race_local.h"
 #include "scene/scene.h"
 #include "shell/display_setup.h"
@@ -303,25 +304,11 @@ public:
         previous_ = fs::current_path();
         if (chdir(dir.c_str()) != 0) return;
         entered_ = true;
-        if (scene::create_root(root_) != scene::ok) return;
-        Texture_Root = root_;
-        if (scene::Frame::create(nullptr, scene_root_) != scene::ok) return;
-        if (scene::Frame::create(scene_root_, camera_) != scene::ok) return;
-        Scene_Root_Frame = scene_root_;
-        Camera_Frame = camera_;
-        platform::set_fixed_clock(20, 1000);  // the builder's diagnostic pauses cost no time
-        ready_ = true;
+        workshop_ = std::make_unique<Course_Workshop>();
+        ready_ = workshop_->Ready();
     }
     ~GameScene() {
-        Release_Course();
-        Release_Texture_Cache();
-        scene::clear_faults();
-        Scene_Root_Frame = Camera_Frame = nullptr;
-        Texture_Root = nullptr;
-        if (camera_) camera_->release();
-        if (scene_root_) scene_root_->release();
-        if (root_) root_->release();
-        if (ready_) platform::set_fixed_clock(0);
+        workshop_.reset();
         if (entered_) {
             std::error_code ignored;
             fs::current_path(previous_, ignored);
@@ -355,9 +342,7 @@ public:
 private:
     fs::path previous_;
     bool entered_ = false, ready_ = false;
-    scene::Root* root_ = nullptr;
-    scene::Frame* scene_root_ = nullptr;
-    scene::Frame* camera_ = nullptr;
+    std::unique_ptr<Course_Workshop> workshop_;
 };
 
 // --- files read beside the builder -------------------------------------------------

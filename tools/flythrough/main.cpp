@@ -16,11 +16,11 @@
 #include <filesystem>
 
 #include "course/course_local.h"
+#include "course/course_workshop.h"
 #include "dynamics/dynamics.h"
 #include "flythrough.h"
 #include "images/images.h"
 #include "menu/menu.h"
-#include "platform/clock.h"
 #include "race/race_local.h"
 #include "shell/display_setup.h"
 #include "shell/failure.h"
@@ -87,22 +87,6 @@ void set_race_options(const FlyOptions& o, Course_Id id) {
     Game_Mode = MODE_MENU;
 }
 
-struct SceneHold {
-    scene::Root* root = nullptr;
-    scene::Frame* scene_root = nullptr;
-    scene::Frame* camera = nullptr;
-
-    ~SceneHold() {
-        Release_Course();
-        Release_Texture_Cache();
-        Scene_Root_Frame = Camera_Frame = nullptr;
-        Texture_Root = nullptr;
-        if (camera) camera->release();
-        if (scene_root) scene_root->release();
-        if (root) root->release();
-    }
-};
-
 int run(const FlyOptions& o) {
     Course_Id id{};
     if (!find_course(o.course, id)) {
@@ -160,16 +144,11 @@ int run(const FlyOptions& o) {
 
     // The scene as the course tests and the game set it up: a root for the
     // loaders, the scene root frame and the camera under it.
-    platform::set_fixed_clock(20, 1000);  // the builder's on-screen pauses cost no time
-    SceneHold hold;
-    if (scene::create_root(hold.root) != scene::ok || scene::Frame::create(nullptr, hold.scene_root) != scene::ok ||
-        scene::Frame::create(hold.scene_root, hold.camera) != scene::ok) {
+    Course_Workshop workshop;
+    if (!workshop.Ready()) {
         std::fprintf(stderr, "%s: cannot make the 3D scene: %s\n", TOOL, scene::last_error().c_str());
         return EXIT_FAILED;
     }
-    Texture_Root = hold.root;
-    Scene_Root_Frame = hold.scene_root;
-    Camera_Frame = hold.camera;
     set_race_options(o, id);
     if (Fog_Background == 1 && Scene_Root_Frame->set_scene_background(0xFF000000u | Fog_Colour) != scene::ok) {
         std::fprintf(stderr, "%s: cannot set the scene background\n", TOOL);
