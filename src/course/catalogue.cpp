@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "course/course_local.h"
+#include "shell/shell.h"
 
 namespace {
 
@@ -199,6 +200,17 @@ bool Course_Of_Event_Item(int32_t item, Course_Id& course) {
     if (item < 1 || item > 6) return false;
     course = BY_ITEM[item];
     return true;
+}
+
+int32_t Course_Game_Mode(Course_Id course) {
+    switch (course) {
+        case Course_Id::stunt_1: return MODE_STUNT_1;
+        case Course_Id::stunt_2: return MODE_STUNT_2;
+        case Course_Id::slalom_1: return MODE_SLALOM_1;
+        case Course_Id::tunnel_1: return MODE_TUNNEL_1;
+        case Course_Id::speed_1: return MODE_SPEED_1;
+    }
+    return MODE_MENU;
 }
 
 std::vector<std::string> Row_Files(const char* folder, const Course_Row& row) {

@@ -192,6 +192,8 @@ enum class Course_Id : int32_t { stunt_1, stunt_2, slalom_1, tunnel_1, speed_1 }
 // The course an event item of the menu builds (1 stunt_1, 2 tunnel_1,
 // 3 speed_1, 4 slalom_1, 5 and 6 stunt_2); false for other items.
 bool Course_Of_Event_Item(int32_t item, Course_Id& course);
+// The Game_Mode a course is raced in (MODE_STUNT_1, ... from shell/shell.h).
+int32_t Course_Game_Mode(Course_Id course);
 
 // Builds a course: camera and player at the start, lights, every mesh file of
 // the course's catalogue into the block tables, trees, gates, sky, banners,

@@ -573,18 +573,6 @@ Ride survey(const NamedPath& path) {
     return ride;
 }
 
-// The Game_Mode a course is raced in.
-int32_t race_mode(Course_Id id) {
-    switch (id) {
-        case Course_Id::stunt_1: return MODE_STUNT_1;
-        case Course_Id::stunt_2: return MODE_STUNT_2;
-        case Course_Id::slalom_1: return MODE_SLALOM_1;
-        case Course_Id::tunnel_1: return MODE_TUNNEL_1;
-        case Course_Id::speed_1: return MODE_SPEED_1;
-    }
-    return MODE_MENU;
-}
-
 // Flights from every take-off of racer path 1: straight on from the lip in the
 // path's direction, at each take-off speed a racer may reach, with the
 // take-off gravity of each racer kind there (the race's own zone table,
@@ -1038,7 +1026,7 @@ int check_course(const fs::path& dir, const std::string& folder) {
                   true);
         }
         check_ramps_crossed(r, line, ride);
-        check_flights(r, race_mode(rules->id), line, ramps);
+        check_flights(r, Course_Game_Mode(rules->id), line, ramps);
         const Step step = check_ride(r, *rules, line, ride);
         if (rules->final_stretch_rules) check_final_stretch(r, *rules, line, ride);
 

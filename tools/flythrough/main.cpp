@@ -33,18 +33,6 @@ namespace {
 
 constexpr const char* TOOL = "kelvara-flythrough";
 
-// The Game_Mode each course is raced in.
-int32_t course_mode(Course_Id id) {
-    switch (id) {
-        case Course_Id::stunt_1: return MODE_STUNT_1;
-        case Course_Id::stunt_2: return MODE_STUNT_2;
-        case Course_Id::slalom_1: return MODE_SLALOM_1;
-        case Course_Id::tunnel_1: return MODE_TUNNEL_1;
-        case Course_Id::speed_1: return MODE_SPEED_1;
-    }
-    return MODE_MENU;
-}
-
 bool find_course(const std::string& name, Course_Id& out) {
     for (int32_t c = 0; c < 5; ++c) {
         const auto id = static_cast<Course_Id>(c);
@@ -159,7 +147,7 @@ int run(const FlyOptions& o) {
                      Failure_Flag ? ": " : "\n", Failure_Flag ? Failure_Text : "");
         return EXIT_FAILED;
     }
-    Game_Mode = course_mode(id);
+    Game_Mode = Course_Game_Mode(id);
 
     const std::vector<RidePoint> ride = ride_path(points, count);
     write_profile(profile, ride);
