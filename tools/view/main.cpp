@@ -8,8 +8,6 @@
 // Meshes are framed on their bounding box unless --distance/--target say
 // otherwise. Textures are looked for beside the file, then in --textures DIR
 // (by default the nearest "stunt_1/textures" above the file).
-#include <png.h>
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
 #include "scene/scene.h"
 
 namespace fs = std::filesystem;
@@ -55,34 +54,14 @@ int32_t Find_Texture(const char* name, void* arg, scene::Texture*& out) {
     return -1;
 }
 
+// Writes 5-6-5 pixels as a PNG.
 bool Write_Png(const std::string& path, const std::vector<uint16_t>& pixels, int w, int h) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!png || !info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(f);
-        return false;
+    std::vector<uint32_t> rgb(pixels.size());
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        uint32_t p = pixels[i], r = p >> 11, g = (p >> 5) & 63, b = p & 31;
+        rgb[i] = (r << 3 | r >> 2) << 16 | (g << 2 | g >> 4) << 8 | (b << 3 | b >> 2);
     }
-    png_init_io(png, f);
-    png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    std::vector<png_byte> row(static_cast<size_t>(w) * 3);
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            uint16_t p = pixels[static_cast<size_t>(y) * w + x];
-            uint32_t r = p >> 11, g = (p >> 5) & 63, b = p & 31;
-            row[x * 3] = static_cast<png_byte>(r << 3 | r >> 2);
-            row[x * 3 + 1] = static_cast<png_byte>(g << 2 | g >> 4);
-            row[x * 3 + 2] = static_cast<png_byte>(b << 3 | b >> 2);
-        }
-        png_write_row(png, row.data());
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(f) == 0;
+    return platform::write_png(path, rgb.data(), static_cast<uint32_t>(w), static_cast<uint32_t>(h));
 }
 
 int Usage() {
