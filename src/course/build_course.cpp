@@ -425,26 +425,13 @@ int Build(const Course_Entry& course) {
     }
 
     // 1. Camera and player at the start.
-    if (Camera_Frame->set_position(Scene_Root_Frame, static_cast<float>(course.start[0]),
-                                   static_cast<float>(course.start[1]),
-                                   static_cast<float>(course.start[2])) != scene::ok ||
-        Camera_Frame->set_orientation(Scene_Root_Frame, static_cast<float>(course.direction[0]),
-                                      static_cast<float>(course.direction[1]),
-                                      static_cast<float>(course.direction[2]), 0.0f, 1.0f,
-                                      0.0f) != scene::ok) {
+    if (!Put_Player_At(course.start, course.direction, course.heading)) {
         Show_Scene_Failure();
         return 0;
     }
-    Player_Racer.pos_x = course.start[0];
-    Player_Racer.pos_y = course.start[1];
-    Player_Racer.pos_z = course.start[2];
-    Player_Racer.fwd_x = course.direction[0];
-    Player_Racer.fwd_y = course.direction[1];
-    Player_Racer.fwd_z = course.direction[2];
     Player_Racer.up_x = 0.0;
     Player_Racer.up_y = 1.0;
     Player_Racer.up_z = 0.0;
-    Player_Racer.heading = Player_Racer.prev_heading = Player_Racer.travel_heading = course.heading;
 
     // 2, 3. The course frame and the lights.
     if (!(Course_Frame = Make_Frame(Scene_Root_Frame))) return 0;

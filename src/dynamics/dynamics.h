@@ -90,6 +90,11 @@ double Takeoff_Gravity(double scale, double eff_speed);
 // The per-race values of the player's racer the race start clears.
 void Clear_Player_Racer_Values();
 
+// Puts the player's racer and the camera at a start: the eye's position, the
+// viewing direction and the three headings. Returns false when the camera
+// could not be placed (the caller reports it); the racer is placed first.
+bool Put_Player_At(const double position[3], const double direction[3], int32_t heading);
+
 // --- course rules the queries read ------------------------------------------------
 extern int32_t Final_Stretch;    // 1 once the racer is in the last section of the course
 extern int32_t On_Slow_Surface;  // the last ramp/ground search chose a slow face

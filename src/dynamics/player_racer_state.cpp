@@ -4,6 +4,7 @@
 
 #include "dynamics/dynamics.h"
 #include "race/race.h"
+#include "shell/platform_objects.h"
 
 Racer_Smoothing Player_Smoothing = {{}, {}, {}, {}, {}, {}, {}, 5, 0};
 int32_t Engine_Frequency = 22050;
@@ -68,4 +69,22 @@ void Clear_Player_Racer_Values() {
     Boost_Pending = 0.0;
     Race_Over = 0;
     Racer_Stopped = 0;
+}
+
+bool Put_Player_At(const double position[3], const double direction[3], int32_t heading) {
+    Player_Racer_State& p = Player_Racer;
+    p.pos_x = position[0];
+    p.pos_y = position[1];
+    p.pos_z = position[2];
+    p.fwd_x = direction[0];
+    p.fwd_y = direction[1];
+    p.fwd_z = direction[2];
+    p.heading = p.prev_heading = p.travel_heading = heading;
+    if (!Camera_Frame) return true;
+    return Camera_Frame->set_position(Scene_Root_Frame, static_cast<float>(position[0]),
+                                      static_cast<float>(position[1]), static_cast<float>(position[2])) ==
+               scene::ok &&
+           Camera_Frame->set_orientation(Scene_Root_Frame, static_cast<float>(direction[0]),
+                                         static_cast<float>(direction[1]), static_cast<float>(direction[2]), 0.0f,
+                                         1.0f, 0.0f) == scene::ok;
 }

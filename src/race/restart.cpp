@@ -30,24 +30,10 @@ constexpr Start_Pose START_POSES[5] = {
 int Put_Player_At_Start() {
     for (const Start_Pose& pose : START_POSES) {
         if (pose.mode != Restart_Mode) continue;
-        Player_Racer_State& p = Player_Racer;
-        if (Camera_Frame &&
-            (Camera_Frame->set_position(Scene_Root_Frame, static_cast<float>(pose.position[0]),
-                                        static_cast<float>(pose.position[1]),
-                                        static_cast<float>(pose.position[2])) != scene::ok ||
-             Camera_Frame->set_orientation(Scene_Root_Frame, static_cast<float>(pose.direction[0]),
-                                           static_cast<float>(pose.direction[1]),
-                                           static_cast<float>(pose.direction[2]), 0.0f, 1.0f, 0.0f) != scene::ok)) {
+        if (!Put_Player_At(pose.position, pose.direction, pose.heading)) {
             Show_Diagnostic_Message("A failure occured while building the scene.\n");
             return 0;
         }
-        p.pos_x = pose.position[0];
-        p.pos_y = pose.position[1];
-        p.pos_z = pose.position[2];
-        p.fwd_x = pose.direction[0];
-        p.fwd_y = pose.direction[1];
-        p.fwd_z = pose.direction[2];
-        p.heading = p.prev_heading = p.travel_heading = pose.heading;
         return 1;
     }
     return 1;
