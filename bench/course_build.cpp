@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "course/course.h"
+#include "course/course_workshop.h"
 #include "dynamics/dynamics.h"
 #include "images/images.h"
 #include "menu/menu.h"
@@ -18,40 +19,21 @@
 
 namespace {
 
-// A scene root, a camera and the data folder, for as long as a benchmark runs.
+// The course workshop and the data folder, for as long as a benchmark runs.
 struct Course_Scene {
-    scene::Root* root = nullptr;
-    scene::Frame* scene_root = nullptr;
-    scene::Frame* camera = nullptr;
-
     Course_Scene() {
         if (chdir(KELVARA_BINARY_DIR "/data") != 0) {
             std::fprintf(stderr, "no data folder at %s\n", KELVARA_BINARY_DIR "/data");
             std::exit(1);
         }
-        scene::create_root(root);
-        scene::Frame::create(nullptr, scene_root);
-        scene::Frame::create(scene_root, camera);
-        Texture_Root = root;
-        Scene_Root_Frame = scene_root;
-        Camera_Frame = camera;
         Reset_Menu_State();
         Game_Options.detail_level = 2;
         Game_Options.racer_count = 1;
         Game_Options.view_distance = 2;
         Sky_Model_Active = 1;
         Alpha_Blend = 1;
-        platform::set_fixed_clock(20, 1000);
     }
-    ~Course_Scene() {
-        Release_Course();
-        Release_Texture_Cache();
-        Scene_Root_Frame = Camera_Frame = nullptr;
-        Texture_Root = nullptr;
-        camera->release();
-        scene_root->release();
-        root->release();
-    }
+    Course_Workshop workshop;
 };
 
 void Build_Course(benchmark::State& state) {

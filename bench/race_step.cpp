@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "course/course.h"
+#include "course/course_workshop.h"
 #include "dynamics/dynamics.h"
 #include "images/images.h"
 #include "menu/menu.h"
@@ -50,19 +51,11 @@ void Player_Racer_Step(benchmark::State& state) {
         state.SkipWithError("no data folder: build the data_folder target first");
         return;
     }
-    scene::Root* root = nullptr;
-    scene::Frame *scene_root = nullptr, *camera = nullptr;
-    scene::create_root(root);
-    scene::Frame::create(nullptr, scene_root);
-    scene::Frame::create(scene_root, camera);
-    Texture_Root = root;
-    Scene_Root_Frame = scene_root;
-    Camera_Frame = camera;
+    Course_Workshop workshop;
     Reset_Menu_State();
     Reset_Race_State();
     Game_Options.detail_level = 2;
     Game_Options.racer_count = 1;
-    platform::set_fixed_clock(20, 1000);
     Game_Mode = MODE_STUNT_1;
     Mode_Phase = 8;
     if (!BUILD_COURSE(Course_Id::stunt_1)) {
@@ -75,7 +68,7 @@ void Player_Racer_Step(benchmark::State& state) {
     int64_t laps = 0;
     for (auto _ : state) {
         Steer(index);
-        if (!Move_Player_Racer(nullptr, scene_root, camera)) {
+        if (!Move_Player_Racer(nullptr, workshop.Scene_Root(), workshop.Camera())) {
             state.SkipWithError("the racer step failed");
             break;
         }
@@ -89,13 +82,6 @@ void Player_Racer_Step(benchmark::State& state) {
     }
     state.counters["courses_run"] = static_cast<double>(laps);
     platform::reset_input_state();
-    Release_Course();
-    Release_Texture_Cache();
-    Scene_Root_Frame = Camera_Frame = nullptr;
-    Texture_Root = nullptr;
-    camera->release();
-    scene_root->release();
-    root->release();
 }
 BENCHMARK(Player_Racer_Step)->Unit(benchmark::kMicrosecond);
 
