@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include "course/course_local.h"
 #include "data/data.h"
@@ -138,8 +139,29 @@ int Place_Entry(const char* name, scene::Frame* parent, double x, double z, scen
     return 1;
 }
 
-int Bad_Token(const char* name, std::FILE* file) {
-    std::fclose(file);
+struct File_Closer {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using Placement_File = std::unique_ptr<std::FILE, File_Closer>;
+
+// Opens the placement file `name` and loads the `count` models of its set
+// (wearing the shared model material). Returns the open file, or null after
+// reporting.
+Placement_File Open_Placement(const char* name, const char* const* model_files, scene::MeshBuilder** models,
+                              int count, bool white) {
+    scene::Material* material = Create_Model_Material();
+    if (!material) return nullptr;
+    scene::Ref<scene::Material> material_hold = scene::Ref<scene::Material>::adopt(material);
+    Placement_File file(std::fopen(Game_Path(name).c_str(), "rb"));
+    if (!file) {
+        Course_File_Note(name, "cannot be opened");
+        return nullptr;
+    }
+    if (!Load_Models(model_files, models, count, white, material)) return nullptr;
+    return file;
+}
+
+int Bad_Token(const char* name) {
     Course_File_Note(name, "holds a token longer than 11 characters");
     return 0;
 }
@@ -158,40 +180,27 @@ int PLACE_TREES(const char* name, Tree_Model_Set set, int32_t& count) {
         REPORT_RM(scene::err::bad_object);
         return 0;
     }
-    scene::Material* material = Create_Model_Material();
-    if (!material) return 0;
-    scene::Ref<scene::Material> material_hold = scene::Ref<scene::Material>::adopt(material);
-    std::FILE* file = std::fopen(Game_Path(name).c_str(), "rb");
-    if (!file) {
-        Course_File_Note(name, "cannot be opened");
-        return 0;
-    }
     scene::MeshBuilder* models[9] = {};
-    if (!Load_Models(set.model, models, 9, true, material)) {
-        std::fclose(file);
-        return 0;
-    }
+    const Placement_File file = Open_Placement(name, set.model, models, 9, true);
+    if (!file) return 0;
     char tokens[4][TOKEN_CHARACTERS + 1];
     for (;;) {
-        const Entry_Read read = Read_Entry(file, tokens, 4);
+        const Entry_Read read = Read_Entry(file.get(), tokens, 4);
         if (read == Entry_Read::end) break;
-        if (read == Entry_Read::bad_token) return Bad_Token(name, file);
+        if (read == Entry_Read::bad_token) return Bad_Token(name);
         const double x = Token_Value(tokens[0]);
         const double z = Token_Value(tokens[2]);  // tokens[1], the height, is not used
         const int32_t k = Tree_Model_Index(Token_Value(tokens[3]));
         if (!Place_Entry(name, Course_Frame, x, z, {0.0f, 0.0f, 1.0f}, models[k], set.width[k],
                          set.height[k], Tree_Table[count])) {
-            std::fclose(file);
             return 0;
         }
         if (++count >= TREE_CAPACITY) {
-            std::fclose(file);
             Course_File_Note(name, "fills the tree table");
             Show_Diagnostic_Message("Tree past max capacity\n");
             return 0;
         }
     }
-    std::fclose(file);
     return 1;
 }
 
@@ -200,24 +209,14 @@ int PLACE_GATES(const char* name, Gate_Model_Set set, int32_t& count) {
         REPORT_RM(scene::err::bad_object);
         return 0;
     }
-    scene::Material* material = Create_Model_Material();
-    if (!material) return 0;
-    scene::Ref<scene::Material> material_hold = scene::Ref<scene::Material>::adopt(material);
-    std::FILE* file = std::fopen(Game_Path(name).c_str(), "rb");
-    if (!file) {
-        Course_File_Note(name, "cannot be opened");
-        return 0;
-    }
     scene::MeshBuilder* models[2] = {};
-    if (!Load_Models(set.model, models, 2, false, material)) {
-        std::fclose(file);
-        return 0;
-    }
+    const Placement_File file = Open_Placement(name, set.model, models, 2, false);
+    if (!file) return 0;
     char tokens[5][TOKEN_CHARACTERS + 1];
     for (;;) {
-        const Entry_Read read = Read_Entry(file, tokens, 5);
+        const Entry_Read read = Read_Entry(file.get(), tokens, 5);
         if (read == Entry_Read::end) break;
-        if (read == Entry_Read::bad_token) return Bad_Token(name, file);
+        if (read == Entry_Read::bad_token) return Bad_Token(name);
         const double x = Token_Value(tokens[0]);
         const double z = Token_Value(tokens[2]);
         const int k = Token_Value(tokens[3]) == 1 ? 0 : 1;  // 1: left gate, anything else: right
@@ -226,16 +225,13 @@ int PLACE_GATES(const char* name, Gate_Model_Set set, int32_t& count) {
                                    static_cast<float>(std::sin(angle))};
         if (!Place_Entry(name, Scene_Root_Frame, x, z, facing, models[k], set.width[k], set.height[k],
                          Gate_Table[count])) {
-            std::fclose(file);
             return 0;
         }
         if (++count >= GATE_CAPACITY) {
-            std::fclose(file);
             Course_File_Note(name, "fills the gate table");
             Show_Diagnostic_Message("Gate past max capacity\n");
             return 0;
         }
     }
-    std::fclose(file);
     return 1;
 }
