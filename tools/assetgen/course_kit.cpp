@@ -62,10 +62,9 @@ double Shape::bend_radius(double s, int& inner_side) const {
 }
 
 double Shape::safe_lateral(double s, double lateral) const {
-    int inner = 0;
-    double r = std::min(bend_radius(s - 30, inner), bend_radius(s, inner));
-    r = std::min(r, bend_radius(s + 30, inner));
-    bend_radius(s, inner);
+    int inner = 0, side_elsewhere = 0;
+    const double r = std::min({bend_radius(s - 30, side_elsewhere), bend_radius(s + 30, side_elsewhere),
+                               bend_radius(s, inner)});
     if ((lateral > 0) == (inner > 0) && std::fabs(lateral) > 0.8 * r)
         return (lateral > 0 ? 1 : -1) * std::max(kGroundHalf + 5, 0.8 * r);
     return lateral;

@@ -38,11 +38,14 @@ Model single(Mesh m) {
 // and z falls all the way, so every place can be named by its z.
 const std::vector<double> kCorners = {0, 400, 400, 400, 500, 300, 250, 500, 400, 400, 500, 400, 400, 0};
 
-// The three rings: centre and the ground of an upright pass.
+// The three rings by their centres. The run is level for 60 units before and
+// after each, with the ground 7 below the centre: an upright racer's eye
+// passes through the middle.
 struct Ring {
     double x, y, z;
     bool along_x;  // its slab is an x band (the run goes west there)
 };
+constexpr double kRingRunIn = 60;
 const Ring kRings[3] = {{108.245, 439.445, 2063, false}, {-3947, -696.695, -1113.31, true},
                         {-8964.465, -1705.26, -3245, false}};
 
@@ -71,8 +74,6 @@ Shape make_shape(const std::vector<RoutePoint>& way_points) {
     p.add(z(4850), 555);
     p.add(z(4266), 528);       // where the other racers wait
     p.add(z(4016), 521);
-    p.add(z(2123), 432.4);     // level through ring 1
-    p.add(z(2003), 432.4);
     p.add(z(1870), 425);
     p.add(z(1850), 424);       // cliff 1
     p.add(z(1822), 282);
@@ -84,8 +85,6 @@ Shape make_shape(const std::vector<RoutePoint>& way_points) {
     p.add(x(-1500), -200);
     p.add(x(-2300), -440);
     p.add(x(-2950), -468);     // a shelf where long flights from ramp 5 come down
-    p.add(x(-3887), -703.7);   // level through ring 2
-    p.add(x(-4007), -703.7);
     p.add(x(-4600), -850);
     p.add(x(-5150), -872);     // the same after ramp 6
     p.add(x(-5500), -954);
@@ -94,14 +93,17 @@ Shape make_shape(const std::vector<RoutePoint>& way_points) {
     p.add(x(-7540), -1300);    // cliff 2
     p.add(x(-7575), -1540);
     p.add(x(-7999), -1560);
-    p.add(z(-3185), -1712.3);  // level through ring 3
-    p.add(z(-3305), -1712.3);
     p.add(z(-7880), -2640);    // final kicker
     p.add(z(-8100), -2684);    // final stretch
     p.add(z(-10343), -3092);   // finish
     p.add(z(-10643), -3147);   // end
     p.add(z(-11500), -3230);
     p.add(probe.length(), -3700);
+    for (const Ring& r : kRings) {
+        const double at = r.along_x ? x(r.x) : z(r.z);
+        p.add(at - kRingRunIn, r.y - 7);
+        p.add(at + kRingRunIn, r.y - 7);
+    }
     return Shape(route, p);
 }
 
@@ -113,26 +115,23 @@ struct Layout {
     std::vector<Span> special;
     // stretches walled to any height (flights could leave the course there)
     std::vector<Span> high_walls;
-    double lake_s0, lake_s1, dam_s, finish_s, end_s, final_s;
+    double lake_s0, lake_s1, dam_s, finish_s, end_s;
 };
 
 Layout make_layout(const std::vector<RoutePoint>& way_points) {
-    Layout L{make_shape(way_points), {}, {}, {}, {}, 0, 0, 0, 0, 0, 0};
+    Layout L{make_shape(way_points), {}, {}, {}, {}, 0, 0, 0, 0, 0};
     const Shape& sh = L.shape;
     auto z = [&](double v) { return sh.s_at_z(v, 0, sh.length()); };
     auto x = [&](double v) { return s_at_x_west(sh, v); };
     L.ramps = {{z(5540), 80, 12, 55}, {z(4150), 40, 7, 50},  {z(3550), 40, 7, 50},  {z(660), 80, 15, 55},
                {x(-1600), 50, 5, 50}, {x(-3100), 60, 6, 50}, {x(-5320), 60, 5, 50}, {x(-7900), 40, 4, 50},
                {z(-4500), 60, 10, 50}, {z(-7880), 70, 12, 50}};
-    L.ring_s[0] = z(2063);
-    L.ring_s[1] = x(-3947);
-    L.ring_s[2] = z(-3245);
+    for (int k = 0; k < 3; ++k) L.ring_s[k] = kRings[k].along_x ? x(kRings[k].x) : z(kRings[k].z);
     L.special = {{z(5650), z(5100)}, {z(1900), z(1780)}, {x(-7500), x(-7620)}, {z(8990), z(7740)}};
     L.high_walls = {{z(5700), z(5050)}, {z(1920), z(1600)}, {z(760), z(-350)}, {x(-7450), x(-7700)}};
     L.lake_s0 = z(8950);
     L.lake_s1 = z(7765);
     L.dam_s = z(7755);
-    L.final_s = z(-8100);
     L.finish_s = z(-10343);
     L.end_s = z(-10643);
     return L;
