@@ -17,23 +17,14 @@ struct Tri {
     uint32_t tag = 0;
 };
 
+// Sets the block's box around its faces (left as it is when it has none).
 template <int32_t Room>
-void Fill_Block(Face_Block_Of<Room>& block, std::initializer_list<Tri> faces, int32_t in_scene = 1,
-                int32_t query_set = 0) {
-    block.mesh = nullptr;
-    block.faces = nullptr;
-    block.face_count = 0;
-    block.in_scene = in_scene;
-    block.query_set = query_set;
-    bool first = true;
-    for (const Tri& t : faces) {
-        Set_Block_Face(block, block.face_count, t.v, Block_Vertex{0, 1, 0}, t.tag);
-        ++block.face_count;
-        for (const Block_Vertex& p : t.v) {
-            if (first) {
-                block.box = {p.x, p.y, p.z, p.x, p.y, p.z};
-                first = false;
-            }
+void Fit_Box(Face_Block_Of<Room>& block) {
+    if (block.face_count == 0) return;
+    const Block_Vertex& o = block.face_data[0].vertex[0];
+    block.box = {o.x, o.y, o.z, o.x, o.y, o.z};
+    for (int32_t f = 0; f < block.face_count; ++f) {
+        for (const Block_Vertex& p : block.face_data[f].vertex) {
             block.box.min_x = std::min(block.box.min_x, p.x);
             block.box.min_y = std::min(block.box.min_y, p.y);
             block.box.min_z = std::min(block.box.min_z, p.z);
@@ -42,6 +33,21 @@ void Fill_Block(Face_Block_Of<Room>& block, std::initializer_list<Tri> faces, in
             block.box.max_z = std::max(block.box.max_z, p.z);
         }
     }
+}
+
+template <int32_t Room>
+void Fill_Block(Face_Block_Of<Room>& block, std::initializer_list<Tri> faces, int32_t in_scene = 1,
+                int32_t query_set = 0) {
+    block.mesh = nullptr;
+    block.faces = nullptr;
+    block.face_count = 0;
+    block.in_scene = in_scene;
+    block.query_set = query_set;
+    for (const Tri& t : faces) {
+        Set_Block_Face(block, block.face_count, t.v, Block_Vertex{0, 1, 0}, t.tag);
+        ++block.face_count;
+    }
+    Fit_Box(block);
 }
 
 // The two triangles of a flat square [x0, x1] x [z0, z1] at height y.

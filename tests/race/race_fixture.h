@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "audio/audio.h"
+#include "dynamics/block_fixture.h"
 #include "course/course.h"
 #include "dynamics/dynamics.h"
 #include "menu/menu.h"
@@ -37,20 +38,8 @@ template <int32_t Room>
 void Fill(Face_Block_Of<Room>& block, std::initializer_list<Face> faces) {
     block = {};
     block.in_scene = 1;
-    bool first = true;
-    for (const Face& f : faces) {
-        Set_Block_Face(block, block.face_count++, f.v, f.normal, f.tag);
-        for (const Block_Vertex& p : f.v) {
-            if (first) block.box = {p.x, p.y, p.z, p.x, p.y, p.z};
-            first = false;
-            block.box.min_x = std::min(block.box.min_x, p.x);
-            block.box.min_y = std::min(block.box.min_y, p.y);
-            block.box.min_z = std::min(block.box.min_z, p.z);
-            block.box.max_x = std::max(block.box.max_x, p.x);
-            block.box.max_y = std::max(block.box.max_y, p.y);
-            block.box.max_z = std::max(block.box.max_z, p.z);
-        }
-    }
+    for (const Face& f : faces) Set_Block_Face(block, block.face_count++, f.v, f.normal, f.tag);
+    Fit_Box(block);
 }
 
 // Ground y = y0 + rise * (z - z0) over [x0, x1] x [z0, z1]: rise > 0 runs
