@@ -9,7 +9,6 @@ namespace assetgen::kit {
 
 namespace {
 constexpr double kPi = 3.14159265358979323846;
-Vec3 v3(double x, double y, double z) { return {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)}; }
 float f(double v) { return static_cast<float>(v); }
 }  // namespace
 
@@ -105,12 +104,6 @@ std::vector<double> rows(const Shape& shape, double s0, double s1, double step) 
         out.push_back(s);
     }
     return out;
-}
-
-Material textured(const std::string& texture) {
-    Material m;
-    m.texture = texture;
-    return m;
 }
 
 void add_ground(Mesh& m, const Shape& shape, const std::vector<double>& rows, const std::vector<double>& laterals,

@@ -69,8 +69,6 @@ private:
 // rows closer than 2 units merged.
 std::vector<double> rows(const Shape& shape, double s0, double s1, double step);
 
-Material textured(const std::string& texture);
-
 // Ground between rows, across the given lateral offsets (ascending), two
 // triangles per cell, face normals up (the racers lean to vertex 0's normal).
 void add_ground(Mesh& m, const Shape& shape, const std::vector<double>& rows, const std::vector<double>& laterals,

@@ -24,20 +24,6 @@ constexpr double kSection = 25;        // ground cross-sections every 25 units
 constexpr double kWallStep = 100;      // coarse wall segments
 constexpr double kOverlap = 75;        // neighbouring ground blocks overlap (view culling)
 
-Vec3 v3(double x, double y, double z) { return {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)}; }
-
-Material textured(const std::string& tex) {
-    Material m;
-    m.texture = tex;
-    return m;
-}
-
-Model single(Mesh m) {
-    Model model;
-    model.meshes.push_back(std::move(m));
-    return model;
-}
-
 bool put(Output& out, const std::string& path, const Model& m) { return out.put_text(path, encode_xfile(m)); }
 
 constexpr double kApron = 80;  // the strip runs on this far before the start and past the end
@@ -176,7 +162,7 @@ bool write_course(Output& out, const CourseInfo& c) {
         auto [a, b] = part(len, i, c.ground.size(), kOverlap);
         if (i == 0) a = -kApron;
         if (i + 1 == c.ground.size()) b = len + kApron;
-        put(out, c.ground[i], single(ground_strip(r, a, b, "snow_1.bmp")));
+        put(out, c.ground[i], single_mesh(ground_strip(r, a, b, "snow_1.bmp")));
     }
     // walls: the first collision file of a course with one always-loaded wall file
     // takes every wall; the kind-specific files get a post beyond the wall
@@ -188,7 +174,7 @@ bool write_course(Output& out, const CourseInfo& c) {
     }
     for (size_t i = 0; i < wall_files.size(); ++i) {
         auto [a, b] = part(len, i, wall_files.size(), 0);
-        put(out, wall_files[i], single(walls(r, a, b)));
+        put(out, wall_files[i], single_mesh(walls(r, a, b)));
     }
     for (size_t i = 0; i < extra_files.size(); ++i) {
         Mesh m;
@@ -196,20 +182,20 @@ bool write_course(Output& out, const CourseInfo& c) {
         int mat = m.material(textured("wall_1.bmp"));
         RouteSample p = r.at(len * (i + 1) / (extra_files.size() + 2));
         kit::add_post(m, v3(p.x + p.left_x() * 160, p.ground - 2, p.z + p.left_z() * 160), 2, 20, mat);
-        put(out, extra_files[i], single(m));
+        put(out, extra_files[i], single_mesh(m));
     }
     // scenery: valley sides in the unlit files (always loaded), rocks in the shaded ones
     for (size_t i = 0; i < c.unlit.size(); ++i) {
         auto [a, b] = part(len, i, c.unlit.size(), 0);
-        put(out, c.unlit[i], single(valley_sides(r, a, b)));
+        put(out, c.unlit[i], single_mesh(valley_sides(r, a, b)));
     }
     for (size_t i = 0; i < c.gouraud.size(); ++i) {
         auto [a, b] = part(len, i, c.gouraud.size(), 0);
-        put(out, c.gouraud[i], single(rocks(r, a, b, seed + static_cast<uint32_t>(i))));
+        put(out, c.gouraud[i], single_mesh(rocks(r, a, b, seed + static_cast<uint32_t>(i))));
     }
     // jumps and zones: nothing on the stand-in strip (no texture references in these files)
-    for (const std::string& f : c.jumps) put(out, f, single(far_marker(c, "")));
-    for (const std::string& f : c.zones) put(out, f, single(far_marker(c, "")));
+    for (const std::string& f : c.jumps) put(out, f, single_mesh(far_marker(c, "")));
+    for (const std::string& f : c.zones) put(out, f, single_mesh(far_marker(c, "")));
     // slalom gates: curtains across the strip and the two markers of each gate
     std::vector<GateEntry> markers;
     if (!c.gate_blocks.empty()) {
@@ -232,7 +218,7 @@ bool write_course(Output& out, const CourseInfo& c) {
             curtain(c1, c0, in);
             curtain(kHalfWidth, c1, outm);
             curtain(c0, -kHalfWidth, outm);
-            put(out, c.gate_blocks[k], single(m));
+            put(out, c.gate_blocks[k], single_mesh(m));
             int angle = static_cast<int>(std::lround(std::atan2(-p.tz, p.tx) * 57.29577951308));
             angle = (angle % 360 + 360) % 360;
             Vec3 l = at(c1 + 1, 0), rgt = at(c0 - 1, 0);

@@ -6,6 +6,7 @@
 #include <functional>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "image.h"
@@ -18,6 +19,10 @@ struct Vec3 {
 inline Vec3 operator+(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 inline Vec3 operator-(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 inline Vec3 operator*(Vec3 a, float s) { return {a.x * s, a.y * s, a.z * s}; }
+// A point from double coordinates.
+inline Vec3 v3(double x, double y, double z) {
+    return {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)};
+}
 inline float dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 inline Vec3 cross(Vec3 a, Vec3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
 inline float length(Vec3 a) { return std::sqrt(dot(a, a)); }
@@ -114,6 +119,21 @@ struct Model {
     size_t face_count() const;
     std::vector<std::string> textures() const;  // distinct texture names in first-use order
 };
+
+// A material showing `texture` (a file in stunt_1/textures/), tinted by `colour`.
+inline Material textured(const std::string& texture, Color colour = {1, 1, 1}) {
+    Material m;
+    m.color = colour;
+    m.texture = texture;
+    return m;
+}
+
+// A model of one mesh.
+inline Model single_mesh(Mesh m) {
+    Model model;
+    model.meshes.push_back(std::move(m));
+    return model;
+}
 
 // The .X text of a model ("xof 0302txt 0032").
 std::string encode_xfile(const Model& model);

@@ -10,13 +10,6 @@ namespace assetgen {
 namespace {
 constexpr float kPi = 3.14159265f;
 
-Material textured(const std::string& tex, Color c = {1, 1, 1}) {
-    Material m;
-    m.color = c;
-    m.texture = tex;
-    return m;
-}
-
 // Moves every vertex and turns every normal of a mesh.
 void transform(Mesh& m, const std::function<Vec3(Vec3)>& point, const std::function<Vec3(Vec3)>& normal) {
     for (Vec3& v : m.vertices) v = point(v);
@@ -86,32 +79,26 @@ Model banner_model(const CourseInfo& c, int which) {
         add_box(m, {std::min(lo.x, hi.x), lo.y, std::min(lo.z, hi.z)}, {std::max(lo.x, hi.x), hi.y, std::max(lo.z, hi.z)},
                 post);
     }
-    Model model;
-    model.meshes.push_back(m);
-    return model;
+    return single_mesh(std::move(m));
 }
+
+namespace {
+// One upright card facing +z (the game turns it to the racer), base at y = 0.
+Model tree_card(const char* name, const char* texture, float width, float height) {
+    Mesh m;
+    m.name = name;
+    int mat = m.material(textured(texture));
+    float w = width / 2, h = height;
+    m.add_polygon({{-w, h, 0}, {w, h, 0}, {w, 0, 0}, {-w, 0, 0}}, {0, 0, 1}, mat, {{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+    return single_mesh(std::move(m));
+}
+}  // namespace
 
 Model pine_model(double width, double height) {
-    // One upright card facing +z (the game turns it to the racer), base at y = 0.
-    Mesh m;
-    m.name = "Pine";
-    int mat = m.material(textured("pine_1.bmp"));
-    float w = static_cast<float>(width) / 2, h = static_cast<float>(height);
-    m.add_polygon({{-w, h, 0}, {w, h, 0}, {w, 0, 0}, {-w, 0, 0}}, {0, 0, 1}, mat, {{0, 0}, {1, 0}, {1, 1}, {0, 1}});
-    Model model;
-    model.meshes.push_back(m);
-    return model;
+    return tree_card("Pine", "pine_1.bmp", static_cast<float>(width), static_cast<float>(height));
 }
 
-Model broadleaf_model() {
-    Mesh m;
-    m.name = "Broadleaf";
-    int mat = m.material(textured("decid_1.bmp"));
-    m.add_polygon({{-3, 30, 0}, {3, 30, 0}, {3, 0, 0}, {-3, 0, 0}}, {0, 0, 1}, mat, {{0, 0}, {1, 0}, {1, 1}, {0, 1}});
-    Model model;
-    model.meshes.push_back(m);
-    return model;
-}
+Model broadleaf_model() { return tree_card("Broadleaf", "decid_1.bmp", 6, 30); }
 
 Model gate_model(bool left) {
     // A pole with a flag, 6 wide and 10 high, front towards +z.
@@ -128,9 +115,7 @@ Model gate_model(bool left) {
                   {{0, 0}, {1, 0}, {1, 1}, {0, 1}});
     m.add_polygon({{fx0, 9.6f, -0.05f}, {fx1, 9.6f, -0.05f}, {fx1, 4.5f, -0.05f}, {fx0, 4.5f, -0.05f}}, {0, 0, -1}, flag,
                   {{1, 0}, {0, 0}, {0, 1}, {1, 1}});
-    Model model;
-    model.meshes.push_back(m);
-    return model;
+    return single_mesh(std::move(m));
 }
 
 Model sky_model(float radius, const std::string& texture) {
@@ -159,9 +144,7 @@ Model sky_model(float radius, const std::string& texture) {
             if (r == 0) m.add_polygon({a, c, d}, inward, mat, {{u0, v0}, {u1, v1}, {u0, v1}});
             else m.add_polygon({a, b, c, d}, inward, mat, {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}});
         }
-    Model model;
-    model.meshes.push_back(m);
-    return model;
+    return single_mesh(std::move(m));
 }
 
 Model tunnel_tube_model() {
@@ -182,9 +165,7 @@ Model tunnel_tube_model() {
                           {{float(s) / 4, float(k) / 2}, {float(s + 1) / 4, float(k) / 2},
                            {float(s + 1) / 4, float(k + 1) / 2}, {float(s) / 4, float(k + 1) / 2}});
         }
-    Model model;
-    model.meshes.push_back(m);
-    return model;
+    return single_mesh(std::move(m));
 }
 
 }  // namespace assetgen

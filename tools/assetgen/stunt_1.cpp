@@ -26,14 +26,6 @@ namespace assetgen {
 namespace {
 using namespace kit;
 
-Vec3 v3(double x, double y, double z) { return {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)}; }
-
-Model single(Mesh m) {
-    Model model;
-    model.meshes.push_back(std::move(m));
-    return model;
-}
-
 // Corner sizes of the catalogue's way points. The run never crosses itself
 // and z falls all the way, so every place can be named by its z.
 const std::vector<double> kCorners = {0, 400, 400, 400, 500, 300, 250, 500, 400, 400, 500, 400, 400, 0};
@@ -143,7 +135,7 @@ bool put(Output& out, const std::string& path, Mesh m) {
         int mat = m.material(textured("rock_1.bmp"));
         add_ellipsoid(m, {-2000, -5000, 20000}, {2, 1, 2}, 4, 2, mat);
     }
-    return out.put_text(path, encode_xfile(single(std::move(m))));
+    return out.put_text(path, encode_xfile(single_mesh(std::move(m))));
 }
 
 // A grandstand beside the run: tiers rising away from the track with
