@@ -117,6 +117,20 @@ void draw_key_hints(Image& img, float x, float cap_y, float text_y,
     }
 }
 
+// The backdrop of the event and racer pages: the title and the page's heading.
+Image chooser_backdrop(uint32_t seed, const char* heading) {
+    Image img = menu_backdrop(seed, 0.8f);
+    draw_title(img, 320, 64, 54);
+    TextStyle sub;
+    sub.size = 18;
+    sub.bold = true;
+    sub.color = rgb(200, 225, 255);
+    sub.align = Align::center;
+    sub.shadow = 1.5f;
+    draw_text(img, heading, 320, 96, sub);
+    return img;
+}
+
 namespace {
 // ---------------------------------------------------------------- main page
 
@@ -445,15 +459,7 @@ const EventItem kEvents[6] = {
 };
 
 Image event_picture() {
-    Image img = menu_backdrop(51, 0.8f);
-    draw_title(img, 320, 64, 54);
-    TextStyle sub;
-    sub.size = 18;
-    sub.bold = true;
-    sub.color = rgb(200, 225, 255);
-    sub.align = Align::center;
-    sub.shadow = 1.5f;
-    draw_text(img, "CHOOSE YOUR EVENT", 320, 96, sub);
+    Image img = chooser_backdrop(51, "CHOOSE YOUR EVENT");
     for (int i = 0; i < 6; ++i) {
         float cy = float(L::kEventRowY[i]);
         float x0 = L::kEventTextX, x1 = 610, y0 = cy - 24, y1 = cy + 24;
@@ -488,15 +494,7 @@ Image event_picture() {
 // ---------------------------------------------------------------- racer page
 
 Image racer_page_picture() {
-    Image img = menu_backdrop(63, 0.8f);
-    draw_title(img, 320, 64, 54);
-    TextStyle sub;
-    sub.size = 18;
-    sub.bold = true;
-    sub.color = rgb(200, 225, 255);
-    sub.align = Align::center;
-    sub.shadow = 1.5f;
-    draw_text(img, "CHOOSE YOUR RACER", 320, 96, sub);
+    Image img = chooser_backdrop(63, "CHOOSE YOUR RACER");
     static const char* names[3] = {"SKIER", "SNOWBOARDER", "SNOW SLED"};
     static const char* notes[3] = {"tucks and pushes", "spins in the air", "throttle and brake"};
     for (int k = 0; k < 3; ++k) {
