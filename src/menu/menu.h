@@ -2,7 +2,9 @@
 // flags the window procedure sets, and the steps of the menu and the
 // after-race screens.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 // --- page machine (whole run) -----------------------------------------------
 extern int32_t Menu_Page;  // 1 main, 2 event, 3 options, 4 racer, 5 start, 6 help; 1 outside the menu
@@ -36,8 +38,52 @@ extern uint32_t Fog_Colour;         // 0xRRGGBB
 extern float Fog_Start;             // scene units
 extern float Fog_End;               // scene units
 
+// --- the full-screen picture of a loading or after-race screen (whole run) ---
+constexpr size_t SCREEN_PICTURE_BYTES = 700000;
+extern std::vector<uint8_t> Screen_Picture;  // empty while no screen holds one
+extern int32_t Screen_Picture_Width;         // pixels of the picture read into it
+extern int32_t Screen_Picture_Height;
+
+// Frees Screen_Picture (nothing happens when it is not held).
+void Release_Screen_Picture();
+
+// Reads a 16-bit targa into a fresh Screen_Picture and notes its size from
+// the file's header. Returns 1, or 0 when it cannot be read (the reader
+// names the file on standard error).
+int Load_Screen_Picture(const char* name);
+
+// --- menu page values (whole run) ----------------------------------------------
+extern float Arrow_Time;                 // animation time the event page's arrow is posed at
+extern int32_t Racer_Picture_Frame[3];   // racer page: the picture shown of each kind, 0..15
+
 // Start values of everything above (program start, tests).
 void Reset_Menu_State();
+
+// --- the options ------------------------------------------------------------------
+// Space on options row `row` (1-10): changes that row's option as the rules
+// of the options page say.
+void Change_Option(int32_t row);
+
+// The fog colour and distances for the current fog_level and dark_fog (the
+// options page's fog row writes them after a level change).
+void Set_Fog_Parameters();
+
+// --- what the keys release --------------------------------------------------------
+// The 8-bit pages' display, palettes, pictures and sprite data.
+void Release_Menu_Display();
+// The event page's arrow: its animation set and frame, taken off the scene.
+void Release_Arrow();
+// The event page picture, the racer page picture and the 48 racer pictures.
+void Release_Chooser_Pictures();
+// Escape on the racer page: its pictures go and the camera returns to the
+// event page's view; the event page reloads its picture and arrow.
+void Leave_Racer_Page();
+
+// --- the placing screen ---------------------------------------------------------------
+// "Final Time: " and the time `ms` as the placing screen prints it:
+// "Final Time:  1.05.43" under ten seconds into the minute, "Final Time:  1:23.45"
+// otherwise. `out` holds at least 64 characters.
+void Format_Final_Time(int32_t ms, char* out, size_t size);
 
 // --- steps the main loop calls: non-zero to go on, 0 to end the program ----
 int Menu_Step();

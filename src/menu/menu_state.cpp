@@ -16,6 +16,13 @@ uint32_t Fog_Colour;
 float Fog_Start;
 float Fog_End;
 
+std::vector<uint8_t> Screen_Picture;
+int32_t Screen_Picture_Width;
+int32_t Screen_Picture_Height;
+
+float Arrow_Time;
+int32_t Racer_Picture_Frame[3];
+
 void Reset_Menu_State() {
     Menu_Page = 1;
     Menu_Item = 1;
@@ -24,4 +31,7 @@ void Reset_Menu_State() {
     Joystick_Present = Joystick_Steering = Sounds_Muted = Demo_Mode = 0;
     Fog_Colour = 0;
     Fog_Start = Fog_End = 0.0f;
+    Release_Screen_Picture();
+    Arrow_Time = 0.0f;
+    for (int32_t& frame : Racer_Picture_Frame) frame = 0;
 }

@@ -1,26 +1,10 @@
-// The menu and the after-race screens as plain text pages, until their
-// pictures and sprites are drawn.
-#include "input/input.h"
+// The menu frame: the step of the current page. The command line can skip
+// the menu and start an event as the start page would.
 #include "menu/menu.h"
-#include "menu/placeholder_screen.h"
-#include "race/race.h"
-#include "shell/display_setup.h"
-#include "shell/failure.h"
-#include "shell/platform_objects.h"
+#include "menu/menu_local.h"
 #include "shell/shell.h"
 
 namespace {
-
-int Show(const char* title, const char* line1, const char* line2) {
-    if (!Primary_Surface) return 1;
-    Draw_Placeholder_Screen(Back_Buffer, title, line1, line2);
-    platform::Result r = Primary_Surface->flip();
-    if (r != platform::ok) {
-        REPORT_DD(r);
-        return 0;
-    }
-    return 1;
-}
 
 // The event asked for on the command line, started once the menu is up.
 int Requested_Event = 0;
@@ -47,33 +31,21 @@ int Start_Event_Directly(int item, int kind) {
 
 int Menu_Step() {
     if (Mode_Phase == 0) {
-        // Menu start-up: the keyboard steers until the options page says otherwise.
-        Query_Joystick();
-        Game_Options.keyboard_control = 1;
-        Joystick_Steering = 0;
-        if (!Open_Race_Display()) return 0;
-        Mode_Phase = 1;
+        if (!Menu_Start_Up()) return 0;
         if (Requested_Event) {
-            int item = Requested_Event;
+            const int item = Requested_Event;
             Requested_Event = 0;
             return Start_Event_Directly(item, Requested_Kind);
         }
+        return 1;  // the main page shows from the next frame on
     }
-    if (Menu_Page == 2 || Menu_Page == 5) return Start_Event_Directly(Menu_Item, Racer_Kind);
-    return Show("Kelvara", "Enter: race on stunt_1", "Escape: leave the game");
-}
-
-int Game_Over_Step() {
-    if (Mode_Phase == 1) Mode_Phase = 2;
-    return Show("Game over", "Y: race again", "N: leave");
-}
-
-int Exit_Screen_Step() {
-    if (Mode_Phase == 1) Mode_Phase = 2;
-    return Show("Thanks for playing", "Escape: quit", "");
-}
-
-int Placing_Step(const char*, const char*) {
-    if (Mode_Phase == 1) Mode_Phase = 2;
-    return Show("Finished", "Escape: continue", "");
+    switch (Menu_Page) {
+        case 1: return Main_Page_Step();
+        case 2: return Event_Page_Step();
+        case 3: return Options_Page_Step();
+        case 4: return Racer_Page_Step();
+        case 5: return Mode_Phase == 1 ? Run_Start_Page() : 1;
+        case 6: return Help_Page_Step();
+        default: return 1;
+    }
 }

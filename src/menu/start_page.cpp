@@ -1,19 +1,15 @@
 // The start page: the event's loading picture, then the course is built and
 // the event begins. The whole page runs in one frame.
-#include <algorithm>
-#include <vector>
-
 #include "course/course.h"
 #include "images/images.h"
 #include "menu/menu.h"
+#include "menu/menu_local.h"
 #include "raster/raster.h"
 #include "shell/failure.h"
 #include "shell/platform_objects.h"
 #include "shell/shell.h"
 
 namespace {
-
-constexpr size_t SCREEN_PICTURE_BYTES = 700000;
 
 struct Loading_Picture {
     const char* name;
@@ -36,49 +32,22 @@ constexpr Loading_Picture STUNT_1_SMALL = {"stunt_1\\st1_512.tga", 512, 384};
 constexpr int32_t EVENT_MODES[7] = {0, MODE_STUNT_1, MODE_TUNNEL_1, MODE_SPEED_1,
                                     MODE_SLALOM_1, MODE_STUNT_2, MODE_STUNT_2};
 
-// The loading picture's buffer; held only while the picture is shown.
-std::vector<uint8_t> Screen_Picture;
-
-// Copies the picture centred onto the locked screen, cut to the screen
-// where it is larger (the 640x480 pictures in the 512x384 mode).
-void Copy_Centred(const uint8_t* picture, int32_t width, int32_t height, void* bits, int32_t pitch) {
-    const int32_t screen_w = static_cast<int32_t>(Back_Buffer->width());
-    const int32_t screen_h = static_cast<int32_t>(Back_Buffer->height());
-    const int32_t cols = std::min(width, screen_w) & ~1;
-    const int32_t rows = std::min(height, screen_h);
-    const int32_t from_x = (width - cols) / 2, from_y = (height - rows) / 2;
-    const int32_t to_x = (screen_w - cols) / 2, to_y = (screen_h - rows) / 2;
-    for (int32_t r = 0; r < rows; ++r) {
-        const uint8_t* row = picture + (static_cast<size_t>(from_y + r) * width + from_x) * 2;
-        Copy_Rectangle(row, bits, cols, 1, to_x, to_y + r, pitch);
-    }
-}
-
 }  // namespace
 
-// Reads a loading picture and shows it in both buffers of the flip chain.
-// Returns 1, or 0 when it cannot be read or shown.
+// Reads a loading picture and shows it in both buffers of the flip chain,
+// fitted to the screen when it was made for the other size. Returns 1, or 0
+// when it cannot be read or shown.
 int Show_Loading_Picture(const char* name, int32_t width, int32_t height) {
-    std::vector<uint8_t>().swap(Screen_Picture);
-    Screen_Picture.assign(SCREEN_PICTURE_BYTES, 0);
-    const bool large = width == 640;
-    if (!(large ? Read_Targa_640(Screen_Picture.data(), name) : Read_Targa_512(Screen_Picture.data(), name))) {
-        std::vector<uint8_t>().swap(Screen_Picture);
-        return 0;
-    }
+    if (!Load_Screen_Picture(name)) return 0;
     for (int i = 0; i < 2 && Primary_Surface && Back_Buffer; ++i) {
-        platform::SurfaceLock lock;
-        if (Back_Buffer->lock(lock) == platform::ok) {
-            Copy_Centred(Screen_Picture.data(), width, height, lock.bits, lock.pitch);
-            Back_Buffer->unlock();
-        }
+        Draw_Screen_Picture(Screen_Picture.data(), width, height);
         if (platform::Result r = Primary_Surface->flip(); r != platform::ok) {
             REPORT_DD(r);
-            std::vector<uint8_t>().swap(Screen_Picture);
+            Release_Screen_Picture();
             return 0;
         }
     }
-    std::vector<uint8_t>().swap(Screen_Picture);
+    Release_Screen_Picture();
     return 1;
 }
 
@@ -93,6 +62,8 @@ int Run_Start_Page() {
     const Loading_Picture& picture =
         item == 1 && Game_Options.screen_size == 0 ? STUNT_1_SMALL : LOADING_PICTURES[item];
     if (!Show_Loading_Picture(picture.name, picture.width, picture.height)) return 0;
+    Release_Chooser_Pictures();
+    Release_Arrow();
 
     if (RM_Viewport) {
         const scene::Result r = RM_Viewport->set_field(0.75f);

@@ -13,21 +13,42 @@ namespace {
 
 void Escape_Key() {
     if (Game_Mode == MODE_EXIT_SCREEN) {
+        Release_Screen_Picture();
         Game_Mode = MODE_QUITTING;  // no step runs while the close is processed
         platform::post_message(platform::msg::close);
     } else if (Game_Mode == MODE_PLACING) {
+        Release_Screen_Picture();
         Set_Mode(MODE_GAME_OVER, 1, 1);
     } else if (Game_Mode != MODE_MENU) {
         Race_Over = 1;
         Racer_Stopped = 1;
-    } else if (Menu_Page == 1 || Menu_Page == 2) {
+    } else if (Menu_Page == 1) {
+        platform::post_message(platform::msg::close);
+    } else if (Menu_Page == 2) {
+        Release_Screen_Picture();
+        Release_Arrow();
         platform::post_message(platform::msg::close);
     } else if (Menu_Page == 3 || Menu_Page == 6) {
         Set_Mode(MODE_MENU, 1, 1);
         Menu_Item = 1;
     } else if (Menu_Page == 4) {
-        Set_Mode(MODE_MENU, 2, 2);
+        Leave_Racer_Page();
     }
+}
+
+// Options rows 3 and 9 cannot be changed, so the highlight steps over them.
+void Options_Row_Down() {
+    ++Menu_Item;
+    if (Menu_Item == 3) Menu_Item = 4;
+    else if (Menu_Item == 9) Menu_Item = 10;
+    else if (Menu_Item == 11) Menu_Item = 1;
+}
+
+void Options_Row_Up() {
+    --Menu_Item;
+    if (Menu_Item == 3) Menu_Item = 2;
+    else if (Menu_Item == 9) Menu_Item = 8;
+    else if (Menu_Item == 0) Menu_Item = 10;
 }
 
 void Enter_Key() {
@@ -39,10 +60,40 @@ void Enter_Key() {
             Menu_Item = 1;
         }
     } else if (Menu_Page == 2) {
+        // Item 1 is raced as a skier; the others choose their racer first.
         if (Menu_Item == 1) Racer_Kind = 0;
         Set_Mode(MODE_MENU, Menu_Item == 1 ? 5 : 4, 1);
+    } else if (Menu_Page == 3) {
+        Options_Row_Down();
     } else if (Menu_Page == 4) {
         Set_Mode(MODE_MENU, 5, 1);
+    }
+}
+
+// Left and Right: the main page's items, or the racer page's kinds.
+void Side_Key(int step) {
+    if (Game_Mode != MODE_MENU) return;
+    if (Menu_Page == 1) {
+        Menu_Item += step;
+        if (Menu_Item == 0) Menu_Item = 3;
+        else if (Menu_Item == 4) Menu_Item = 1;
+    } else if (Menu_Page == 4) {
+        Racer_Kind += step;
+        if (Racer_Kind == -1) Racer_Kind = 2;
+        else if (Racer_Kind == 3) Racer_Kind = 0;
+    }
+}
+
+// Up and Down: the options rows, or the event page's six events (round and round).
+void Row_Key(int step) {
+    if (Game_Mode != MODE_MENU) return;
+    if (Menu_Page == 3) {
+        if (step > 0) Options_Row_Down();
+        else Options_Row_Up();
+    } else if (Menu_Page == 2) {
+        Menu_Item += step;
+        if (Menu_Item < 1) Menu_Item = 6;
+        else if (Menu_Item > 6) Menu_Item = 1;
     }
 }
 
@@ -51,17 +102,24 @@ void Key_Down(int key) {
     switch (key) {
         case vk::return_: Enter_Key(); break;
         case vk::escape: Escape_Key(); break;
-        case vk::left:
-            if (Game_Mode == MODE_MENU && Menu_Page == 1 && --Menu_Item == 0) Menu_Item = 3;
+        case vk::space:
+            if (Game_Mode == MODE_MENU && Menu_Page == 3) Change_Option(Menu_Item);
             break;
-        case vk::right:
-            if (Game_Mode == MODE_MENU && Menu_Page == 1 && ++Menu_Item == 4) Menu_Item = 1;
-            break;
+        case vk::left: Side_Key(-1); break;
+        case vk::right: Side_Key(+1); break;
+        case vk::up: Row_Key(-1); break;
+        case vk::down: Row_Key(+1); break;
         case 'N':
-            if (Game_Mode == MODE_GAME_OVER) Set_Mode(MODE_EXIT_SCREEN, 1, 1);
+            if (Game_Mode == MODE_GAME_OVER) {
+                Release_Screen_Picture();
+                Set_Mode(MODE_EXIT_SCREEN, 1, 1);
+            }
             break;
         case 'Y':
-            if (Game_Mode == MODE_GAME_OVER) Restart_Race();
+            if (Game_Mode == MODE_GAME_OVER) {
+                Release_Screen_Picture();
+                Restart_Race();
+            }
             break;
         case 'S':
             // Ctrl+S mutes and unmutes the sound effects in any mode.

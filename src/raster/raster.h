@@ -39,6 +39,14 @@ Row_Split Rectangle_Row_Split(int32_t width);
 void Copy_Rectangle(const void* source, void* destination, int32_t width, int32_t rows,
                     int32_t x, int32_t y, int32_t pitch);
 
+// Copies a packed `width` x `rows` 16-bit picture stretched or shrunk to
+// `to_width` x `to_rows` at (x, y) of a locked `surface_width` x
+// `surface_rows` surface (nearest pixel). Whatever falls outside the surface
+// is cut off; nothing is written outside it.
+void Copy_Rectangle_Scaled(const void* source, int32_t width, int32_t rows, void* destination,
+                           int32_t pitch, int32_t surface_width, int32_t surface_rows, int32_t x,
+                           int32_t y, int32_t to_width, int32_t to_rows);
+
 constexpr int MENU_SCREEN_WIDTH = 640;   // pixels = bytes per row of the 8-bit menu display
 constexpr int MENU_SCREEN_HEIGHT = 480;  // rows
 

@@ -141,6 +141,20 @@ void Reset_Display_Setup() {
     for (auto& entry : Race_Palette) entry = {};
 }
 
+void Choose_Device_Set(int32_t software) {
+    if (software == 1) {
+        Driver_Id = Software_Search.software_id;
+        Active_Depth_Memory = Software_Depth_Memory;
+        Active_Depth_Bits = Software_Depth_Bits;
+        Active_Search = Software_Search;
+    } else {
+        Driver_Id = Hardware_Search.hardware_id;
+        Active_Depth_Memory = Hardware_Depth_Memory;
+        Active_Depth_Bits = Hardware_Depth_Bits;
+        Active_Search = Hardware_Search;
+    }
+}
+
 int Choose_3D_Driver() {
     Hardware_Search = Software_Search = Active_Search = Empty_Search;
     Hardware_Search.colour_model = Hardware_3D ? COLOR_RGB : COLOR_MONO;
@@ -191,17 +205,7 @@ int Choose_3D_Driver() {
     Software_Depth_Memory = platform::surface_caps::system_memory;
     Software_Depth_Bits = 16;
 
-    if (Game_Options.software_3d == 1) {
-        Driver_Id = Software_Search.software_id;
-        Active_Depth_Memory = Software_Depth_Memory;
-        Active_Depth_Bits = Software_Depth_Bits;
-        Active_Search = Software_Search;
-    } else {
-        Driver_Id = Hardware_Search.hardware_id;
-        Active_Depth_Memory = Hardware_Depth_Memory;
-        Active_Depth_Bits = Hardware_Depth_Bits;
-        Active_Search = Hardware_Search;
-    }
+    Choose_Device_Set(Game_Options.software_3d);
 
     if (Game_Options.software_3d == 1) {
         Fog_Caps = 0;
@@ -217,12 +221,18 @@ int Choose_3D_Driver() {
             Game_Options.sky_model = 1;
             Sky_Model_Active = 1;
             Fog_Colour = 0xCED5E6;
+            // The distances that go with the colour, as the options page sets
+            // them: without them the fog would swallow the menu's arrow.
+            Fog_Start = 0.0f;
+            Fog_End = 1000.0f;
         } else if (d.triangle_raster_caps & RASTER_FOG_VERTEX) {
             Fog_Caps = 1;
             Game_Options.fog_level = 1;
             Game_Options.sky_model = 0;
             Sky_Model_Active = 0;
             Fog_Colour = 0xFFFFFF;
+            Fog_Start = 0.0f;
+            Fog_End = 2000.0f;
         } else {
             Fog_Caps = 0;
             Game_Options.fog_level = 0;

@@ -64,6 +64,10 @@ int Platform_Startup();
 // The 3D driver choice of start-up: 1, or 0 when the device listing failed.
 int Choose_3D_Driver();
 
+// Makes the hardware (software 0) or software (1) device, its depth-buffer
+// bits and memory the active ones, as the driver search found them.
+void Choose_Device_Set(int32_t software);
+
 // Exclusive full-screen use of the display: 1 or 0 (reported).
 int Take_Exclusive_Mode();
 

@@ -157,7 +157,13 @@ std::string Trace_Line(uint64_t flip) {
         std::snprintf(buf, sizeof buf, "%s[%.3f,%.3f,%.3f]", k ? "," : "", a.pos[0], a.pos[1], a.pos[2]);
         line += buf;
     }
-    std::snprintf(buf, sizeof buf, "],\"Placing\":%d,\"Demo_Mode\":%d}", Placing, Demo_Mode);
+    const Options_Record& o = Game_Options;
+    std::snprintf(buf, sizeof buf,
+                  "],\"Placing\":%d,\"Demo_Mode\":%d,\"Racer_Kind\":%d"
+                  ",\"Game_Options\":[%d,%d,%d,%d,%d,%d,%d,%d,%d,%d],\"Dark_Course\":%d,\"Sounds_Muted\":%d}",
+                  Placing, Demo_Mode, Racer_Kind, o.screen_size, o.view_distance, o.racer_count, o.software_3d,
+                  o.detail_level, o.keyboard_control, o.sky_model, o.fog_level, o.dark_fog, o.game_speed, Dark_Course,
+                  Sounds_Muted);
     line += buf;
     return line;
 }

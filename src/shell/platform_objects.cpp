@@ -1,6 +1,7 @@
 #include "shell/platform_objects.h"
 
 #include "audio/audio.h"
+#include "menu/menu.h"
 #include "shell/scene_setup.h"
 
 std::unique_ptr<platform::DisplayDevice> DD_Display;
@@ -36,6 +37,8 @@ void Trace(const char* what, bool present) {
 }  // namespace
 
 void Release_All() {
+    // The menu's own 8-bit display, when the game ends on an 8-bit page.
+    Release_Menu_Display();
     Trace("viewport", RM_Viewport);
     Trace("device", RM_Device);
     Release_3D_Device();

@@ -28,7 +28,8 @@ TEST(MenuArrow, EachItemPoseSitsBesideItsRow) {
         // menu camera at (0, 59.71, 15100) looking along -z: screen right is -x
         double d = L::kCameraZ - p.z;
         double half = L::kField * d;
-        double sx = 320 - p.x / half * 320, sy = 240 - (p.y - L::kCameraY) / half * 320;
+        // the view is the race display's band, centred on row 261 of the page
+        double sx = 320 - p.x / half * 320, sy = L::kViewCentreY - (p.y - L::kCameraY) / half * 320;
         EXPECT_NEAR(sx, L::kArrowTipX, 2.0) << "item " << item + 1;
         EXPECT_NEAR(sy, L::kEventRowY[item], 2.0) << "item " << item + 1;
     }

@@ -41,7 +41,6 @@ protected:
     std::string Headless(const std::string& more) {
         return "--headless --fixed-clock 20 --data " KELVARA_BINARY_DIR "/data " + more;
     }
-    fs::path dir;
 };
 
 TEST_F(GameRun, FramesRunOutIsANormalEnd) {
@@ -58,6 +57,7 @@ TEST_F(GameRun, KeysWalkFromTheMenuThroughARaceToTheEnd) {
     // The countdown of stunt_1 ends about five seconds in; Escape then ends the race.
     std::ofstream(dir / "keys") << "# menu -> race -> game over -> exit screen -> quit\n"
                                    "100 tap RETURN\n"
+                                   "400 tap RETURN\n"
                                    "7000 tap ESCAPE\n"
                                    "8000 tap N\n"
                                    "9000 tap ESCAPE\n";
@@ -113,7 +113,7 @@ TEST_F(GameRun, RemoteControlInLockstep) {
     auto lines = Lines(r.out);
     ASSERT_EQ(lines.size(), 6u);  // five answered frames, then the end of input ends the game
     EXPECT_EQ(Field(lines[0], "Game_Mode"), 0);
-    EXPECT_EQ(Field(lines.back(), "Game_Mode"), 1);
+    EXPECT_EQ(Field(lines.back(), "Menu_Page"), 2);  // Enter on the main page: the event page
     EXPECT_NE(r.err.find("bogus"), std::string::npos);
 }
 

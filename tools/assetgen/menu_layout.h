@@ -30,6 +30,11 @@ constexpr double kCameraY = 59.71;
 constexpr double kCameraZ = 15100.0;
 constexpr double kField = 0.425;
 constexpr double kArrowZ = 14900.0;  // 200 units in front of the camera
+// The 3D view is the race display's band, rows 86 to 435 of the 640x480
+// screen; its centre row is where the camera's axis meets the page.
+constexpr int kViewTop = 86;
+constexpr int kViewHeight = 350;
+constexpr double kViewCentreY = kViewTop + kViewHeight / 2.0;
 // Scene units per pixel at the arrow's distance on the 640-wide page. The
 // camera looks along -z, so screen right is world -x.
 constexpr double kUnitsPerPixel = (kCameraZ - kArrowZ) * kField / 320.0;

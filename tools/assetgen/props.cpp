@@ -24,9 +24,9 @@ Model arrow_model() {
     m.name = "ArrowMesh";
     Material gold = textured("arrow_1.bmp", {1.0f, 0.85f, 0.4f});
     gold.power = 20;
-    gold.specular = {0.6f, 0.6f, 0.5f};
+    gold.specular = {0.3f, 0.3f, 0.25f};
     int mat = m.material(gold);
-    add_lathe(m, {{0, -14}, {2.2f, -14}, {2.2f, -2}, {5.5f, -2}, {0, 8}}, 16, {0, 0, 0}, mat);
+    add_lathe(m, {{0, -14}, {2.0f, -14}, {2.0f, -2}, {4.6f, -2}, {0, 8}}, 16, {0, 0, 0}, mat);
     for (size_t i = 0; i < m.uvs.size(); ++i) m.uvs[i] = {m.vertices[i].y / 6.0f, std::atan2(m.vertices[i].z, m.vertices[i].x) / kPi};
     // lay it down (a quarter turn about z): local +y becomes -x
     transform(m, [](Vec3 v) { return Vec3{-v.y, v.x, v.z}; }, [](Vec3 n) { return Vec3{-n.y, n.x, n.z}; });
@@ -45,7 +45,7 @@ Model arrow_model() {
         double u = layout::kUnitsPerPixel;
         // screen right is world -x; the tip is 8 units beyond the frame's origin
         float x = static_cast<float>(-(layout::kArrowTipX - 320) * u + 8);
-        float y = static_cast<float>(layout::kCameraY + (240 - layout::kEventRowY[item]) * u);
+        float y = static_cast<float>(layout::kCameraY + (layout::kViewCentreY - layout::kEventRowY[item]) * u);
         a.positions.push_back({t, {x, y, static_cast<float>(layout::kArrowZ)}});
         a.rotations.push_back({t, axis_angle({1, 0, 0}, kPi / 2 * item)});
     }
