@@ -52,6 +52,32 @@ TEST(RectangleCopy, ZeroRowsCopyNothing) {
     for (uint8_t byte : surface) ASSERT_EQ(byte, 0);
 }
 
+TEST(RectangleCopy, ScaledCopyPicksNearestPixelsAndCutsAtTheSurface) {
+    // A 4x2 picture doubled onto a 512x384 surface, and the 640 screen's
+    // racer picture of kind 2 placed where it would run past the surface.
+    const int32_t width = 512, rows = 384, pitch = 1024;
+    std::vector<uint16_t> surface(static_cast<size_t>(pitch / 2) * rows + 64, 0xEEEE);
+    const uint16_t tiny[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    Copy_Rectangle_Scaled(tiny, 4, 2, surface.data(), pitch, width, rows, 10, 20, 8, 4);
+    const uint16_t expect[4][8] = {{1, 1, 2, 2, 3, 3, 4, 4}, {1, 1, 2, 2, 3, 3, 4, 4},
+                                   {5, 5, 6, 6, 7, 7, 8, 8}, {5, 5, 6, 6, 7, 7, 8, 8}};
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 8; ++c) EXPECT_EQ(surface[(20 + r) * 512 + 10 + c], expect[r][c]) << r << " " << c;
+    EXPECT_EQ(surface[20 * 512 + 9], 0xEEEE);
+    EXPECT_EQ(surface[20 * 512 + 18], 0xEEEE);
+
+    std::vector<uint16_t> picture(190 * 170, 0x1234);
+    Copy_Rectangle_Scaled(picture.data(), 190, 170, surface.data(), pitch, width, rows, 440, 230, 190, 170);
+    Copy_Rectangle_Scaled(picture.data(), 190, 170, surface.data(), pitch, width, rows, -20, -30, 190, 170);
+    for (size_t i = static_cast<size_t>(pitch / 2) * rows; i < surface.size(); ++i)
+        ASSERT_EQ(surface[i], 0xEEEE) << "written past the surface at " << i;
+    EXPECT_EQ(surface[383 * 512 + 511], 0x1234);  // the cut picture reaches the last pixel
+    EXPECT_EQ(surface[229 * 512 + 511], 0xEEEE);
+    EXPECT_EQ(surface[0], 0x1234);
+    EXPECT_EQ(surface[139 * 512 + 169], 0x1234);
+    EXPECT_EQ(surface[140 * 512 + 5], 0xEEEE);
+}
+
 TEST(ScreenFill, SetsExactlyTheMenuScreen) {
     std::vector<uint8_t> memory(640 * 480 + 64, 0x11);
     Fill_Screen(memory.data(), 0);
