@@ -46,9 +46,12 @@ FontLibrary& fonts() {
     return lib;
 }
 
+// A font's height is its character cell, ascent and descent together, as a
+// window font's height is; the letters themselves are a little smaller.
 // Oblique is the regular face sheared by about 12 degrees.
 void set_font_size(FT_Face face, const FontSpec& spec) {
-    FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(spec.height > 0 ? spec.height : 16));
+    FT_Size_RequestRec request{FT_SIZE_REQUEST_TYPE_CELL, 0, (spec.height > 0 ? spec.height : 16) * 64, 0, 0};
+    FT_Request_Size(face, &request);
     FT_Matrix shear{0x10000, spec.italic ? 0x3800 : 0, 0, 0x10000};
     FT_Set_Transform(face, &shear, nullptr);
 }

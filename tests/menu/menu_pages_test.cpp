@@ -76,6 +76,38 @@ TEST_F(MenuPages, FinalTimeText) {
     }
 }
 
+TEST_F(MenuPages, PlacingScreenPrintsTheFinalTimeInYellow) {
+    struct Case {
+        int32_t screen_size;
+        int32_t x, y;  // where the text starts
+    };
+    for (const Case c : {Case{1, 130, 400}, Case{0, 51, 300}}) {
+        Game_Options.screen_size = c.screen_size;
+        ASSERT_EQ(Open_Race_Display(), 1);
+        Placing = 2;
+        Finish_Time = 83456;
+        Set_Mode(MODE_PLACING, 1, 1);
+        ASSERT_EQ(Main_Loop_Pass(), LOOP_GO_ON);
+        ASSERT_EQ(Main_Loop_Pass(), LOOP_GO_ON);
+        ASSERT_EQ(Mode_Phase, 2);
+        // The presented picture: yellow text right of and below the text's corner only.
+        std::vector<uint32_t> rgb;
+        platform::surface_to_rgb(*Primary_Surface, rgb);
+        const int32_t width = c.screen_size ? 640 : 512;
+        int inside = 0, outside = 0;
+        for (size_t i = 0; i < rgb.size(); ++i) {
+            const uint32_t p = rgb[i];
+            const bool yellow = (p >> 16 & 0xFF) > 230 && (p >> 8 & 0xFF) > 230 && (p & 0xFF) < 40;
+            if (!yellow) continue;
+            const int32_t x = static_cast<int32_t>(i) % width, y = static_cast<int32_t>(i) / width;
+            if (x >= c.x && y >= c.y && y < c.y + 60) ++inside;
+            else ++outside;
+        }
+        EXPECT_GT(inside, 300) << "screen size " << c.screen_size;
+        EXPECT_LT(outside, inside / 20) << "screen size " << c.screen_size;
+    }
+}
+
 TEST_F(MenuPages, GameOverStartsADemoAfterTenSecondsAlone) {
     ASSERT_EQ(Open_Race_Display(), 1);
     struct Case {
