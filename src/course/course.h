@@ -226,7 +226,22 @@ void Release_Course();
 void Reset_Course_Tables();
 
 // --- per-frame view work ---------------------------------------------------------
-// View culling, run every race frame after the render: 1 go on, 0 end.
+// The ground rectangle (x and z) around the racer's view: the eye and the two
+// far corners of a 64-degree wedge `distance` long in the facing of `heading`.
+struct View_Rect {
+    double min_x, max_x, min_z, max_z;
+};
+View_Rect View_Rectangle(double eye_x, double eye_z, int32_t heading, double distance);
+
+// Whether a box overlaps the rectangle in x and z, edges included; heights
+// never count.
+bool In_View(const Block_Box& box, const View_Rect& rect);
+
+// Only what is in view hangs in the scene: every frame the ground, wall and
+// scenery blocks, the trees (at detail 2) and the slalom gates that crossed
+// the rectangle's edge are attached or taken off; on stunt_1 the lake's water
+// plays its animation and the fog turns blue-green below the surface. Runs
+// after the render: 1 go on, 0 end (a failed attach or detach is reported).
 int UPDATE_VIEW();
 int FACE_TREES();
 int FACE_GATES();
