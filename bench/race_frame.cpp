@@ -26,6 +26,7 @@
 namespace {
 
 constexpr int32_t POINTS_PER_FRAME = 3;  // about 35 units: a racer's frame at speed
+constexpr double FINISH_APPROACH_Z = -10000.0;  // stunt_1's finish line is at z -10343
 
 void Race_Frame(benchmark::State& state) {
     if (chdir(KELVARA_BINARY_DIR "/data") != 0) {
@@ -60,7 +61,7 @@ void Race_Frame(benchmark::State& state) {
         Player_Racer_State& p = Player_Racer;
         p.pos_x = p.prev_x = at.x;
         p.pos_z = p.prev_z = at.z;
-        p.heading = p.prev_heading = p.travel_heading = Wrap_Heading(at.heading + 2048);
+        p.heading = p.prev_heading = p.travel_heading = at.heading;
         Time_Left = {5, 0};
         Race_Over = Racer_Stopped = 0;
         View_Distance = culled ? 1300.0 : 1.0e9;
@@ -68,7 +69,9 @@ void Race_Frame(benchmark::State& state) {
             state.SkipWithError("the race ended");
             break;
         }
-        index = (index + POINTS_PER_FRAME) % points;
+        // Round again before the finish line, which would end the race.
+        index += POINTS_PER_FRAME;
+        if (index >= points || AI_Paths[0][index].z < FINISH_APPROACH_Z) index = 0;
     }
 }
 BENCHMARK(Race_Frame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(3.0);

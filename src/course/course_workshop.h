@@ -26,3 +26,18 @@ private:
     scene::Frame* scene_root = nullptr;
     scene::Frame* camera = nullptr;
 };
+
+struct Path_Point;
+
+// What the racer's searches find along a path when only the blocks and trees
+// in view hang in the scene, against what they find on the whole course: the
+// ground under the racer, the walls and the trees along its step from `from`
+// to `to` with the eye at `eye_y`, facing along the path with `view_distance`.
+// The in-scene flags are put back as they were.
+struct View_Agreement {
+    bool ground = true;  // the in-scene ground search finds the same face
+    bool walls = true;   // the in-scene wall search hits the same face (or none)
+    bool trees = true;   // the trees in view stop the racer where all trees would
+};
+View_Agreement Compare_View_Searches(const Path_Point& from, const Path_Point& to, double eye_y,
+                                     double view_distance);

@@ -1,6 +1,7 @@
 // What hangs in the scene: the view rectangle, the sweep of blocks and trees
 // across its edge, and stunt_1's lake (its water frames and the fog under it).
 #include "course/course_fixture.h"
+#include "dynamics/block_fixture.h"
 #include "race/race.h"
 #include "scene/root.h"
 
@@ -222,6 +223,25 @@ TEST_F(Lake, FogTurnsBlueGreenUnderTheSurfaceOnceAndBackOnce) {
     scene_root->set_scene_fog_color(MARKER);
     ASSERT_EQ(UPDATE_VIEW(), 1);
     EXPECT_EQ(scene_root->scene_fog_color(), MARKER);
+}
+
+TEST(ViewCheck, CatchesAWallTheSceneDropsBehindTheRacer) {
+    // The data tools' test: in-scene searches against whole-course ones.
+    Reset_Course_Tables();
+    Fill_Block(Ground_Blocks[0], {Square_Low(-50, 50, -50, 50, 0), Square_High(-50, 50, -50, 50, 0)}, 0);
+    Ground_Block_Count = 1;
+    const Path_Point from{0, 0, -10, 1024, 0}, to{0, 0, 0, 1024, 0};  // a step along +z, facing +z
+    View_Agreement a = Compare_View_Searches(from, to, 7.0, 800.0);
+    EXPECT_TRUE(a.ground && a.walls && a.trees);
+    EXPECT_EQ(Ground_Blocks[0].in_scene, 0) << "the flags are put back";
+    // A wall across the step, wholly behind the eye: out of the view's rectangle.
+    Fill_Block(Collision_Blocks[0], {Tri{{{-20, 0, -5}, {20, 0, -5}, {-20, 20, -5}}},
+                                     Tri{{{20, 0, -5}, {20, 20, -5}, {-20, 20, -5}}}}, 0);
+    Collision_Block_Count = 1;
+    a = Compare_View_Searches(from, to, 7.0, 800.0);
+    EXPECT_TRUE(a.ground);
+    EXPECT_FALSE(a.walls);
+    Reset_Course_Tables();
 }
 
 }  // namespace

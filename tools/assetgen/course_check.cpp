@@ -144,6 +144,7 @@ constexpr double FLIGHT_RUN = 250.0;        // path length after a take-off wher
 constexpr double RIDE_STEP = 2.0;           // largest unexplained ground step between path points
 constexpr double FINAL_SLOPE = 9.0;         // degrees downhill in the final stretch
 constexpr double FINAL_CLEARANCE = 40.0;    // no walls, trees, slow ground or zones this close
+constexpr double SHORTEST_VIEW = 800.0;     // the view distance of option 0: the least in the scene
 constexpr double EYE = 7.0;                 // the eye of an upright racer above the ground
 constexpr double FLIGHT_TOP_SPEED = 22.0;   // fastest take-off tried: the top slope speed, tucked
 constexpr double FLIGHT_TOP_SPEED_SLED = 27.0;  // the sled's: its speed limit
@@ -539,6 +540,21 @@ void check_trees_off_paths(Report& r, const std::vector<NamedPath>& paths) {
                                    base(path.file).c_str(), i, at(p.x, p.z).c_str(), reach));
                 break;
             }
+        }
+    }
+}
+
+// The race hangs only what is in view in the scene, and the racer's ground,
+// wall and tree searches look only there: along racer path 1, facing along
+// it at the shortest view distance, they must find what the whole course holds.
+void check_view(Report& r, const NamedPath& path, const std::vector<double>& ground) {
+    for (size_t i = 1; i < path.points.size(); ++i) {
+        const Path_Point& p = path.points[i];
+        const View_Agreement a = Compare_View_Searches(path.points[i - 1], p, ground[i] + EYE, SHORTEST_VIEW);
+        const char* what = !a.ground ? "ground" : !a.walls ? "walls" : !a.trees ? "trees" : nullptr;
+        if (what) {
+            r.add("view", fmt("at racer path 1 point %zu at %s the %s in view differ from the whole course's", i,
+                              at(p.x, p.z).c_str(), what));
         }
     }
 }
@@ -1028,6 +1044,7 @@ int check_course(const fs::path& dir, const std::string& folder) {
         check_ramps_crossed(r, line, ride);
         check_flights(r, Course_Game_Mode(rules->id), line, ramps);
         const Step step = check_ride(r, *rules, line, ride);
+        check_view(r, line, ride.ground);
         if (rules->final_stretch_rules) check_final_stretch(r, *rules, line, ride);
 
         std::string order;

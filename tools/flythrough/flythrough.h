@@ -36,6 +36,8 @@ bool parse_fly_options(int argc, char** argv, FlyOptions& options);
 
 // The eye stands this far above the ground (an upright racer).
 constexpr double EYE_HEIGHT = 7.0;
+// The shortest view distance of the options: the smallest part of a course in the scene.
+constexpr double SHORTEST_VIEW = 800.0;
 
 // One path point as the ride found it.
 struct RidePoint {

@@ -161,7 +161,23 @@ int run(const FlyOptions& o) {
                 o.detail);
     write_summary(stdout, ride, event ? event->rings : nullptr);
     std::fflush(stdout);
-    return render_pictures(o, ride);
+    // The race hangs only what is in view: along the path, at the shortest
+    // view distance, the racer's searches must find what the whole course holds.
+    int disagreements = 0;
+    for (int32_t i = 1; i < count; ++i) {
+        const RidePoint& r = ride[static_cast<size_t>(i)];
+        if (!r.has_ground) continue;
+        const View_Agreement a = Compare_View_Searches(points[i - 1], points[i], r.ground_y + EYE_HEIGHT, SHORTEST_VIEW);
+        if (a.ground && a.walls && a.trees) continue;
+        if (++disagreements <= 10) {
+            std::fprintf(stderr, "%s: point %d at (%.1f, %.1f): the %s in view differ from the whole course's\n", TOOL, i,
+                         r.x, r.z, !a.ground ? "ground" : !a.walls ? "walls" : "trees");
+        }
+    }
+    std::printf("# view: %d of %d points where the searches in view differ from the whole course's\n", disagreements,
+                count > 0 ? count - 1 : 0);
+    const int pictures = render_pictures(o, ride);
+    return disagreements ? EXIT_FAILED : pictures;
 }
 
 }  // namespace
