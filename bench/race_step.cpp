@@ -2,6 +2,11 @@
 // speed, move, ramp and ground searches and the wall tests, with the camera
 // placed, as the frame cycle runs it once a frame. The racer tucks and holds
 // the computer racer's line; at the end of the course it starts again.
+//
+// And one frame's step of the computer racers (one racer, a skier) on the
+// same course: its ride along the path with the ramp and ground searches and
+// the look ahead, its model posed and placed; at the end of its path it
+// starts again.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -84,5 +89,48 @@ void Player_Racer_Step(benchmark::State& state) {
     platform::reset_input_state();
 }
 BENCHMARK(Player_Racer_Step)->Unit(benchmark::kMicrosecond);
+
+void AI_Racers_Step(benchmark::State& state) {
+    if (chdir(KELVARA_BINARY_DIR "/data") != 0) {
+        state.SkipWithError("no data folder: build the data_folder target first");
+        return;
+    }
+    Course_Workshop workshop;
+    Reset_Menu_State();
+    Reset_Race_State();
+    Game_Options.detail_level = 2;
+    Game_Options.racer_count = 1;
+    Racer_Kind = 0;
+    Game_Mode = MODE_STUNT_1;
+    Mode_Phase = 8;
+    if (!BUILD_COURSE(Course_Id::stunt_1)) {
+        state.SkipWithError("stunt_1 did not build");
+        return;
+    }
+    // stunt_1's tuning set for a skier race, at 26 frames a second.
+    AI_Gravity_Scale = 3.0;
+    AI_Pace_Base = 1.2;
+    AI_Pace_Floor = 125.0;
+    AI_Pace_Rate = 1.0;
+    AI_Steer_Gain = 4.0;
+    AI_Steer_Damping = 4.0;
+    Frame_Step = 38.0 / 76.92307692308;
+    int64_t rides = 0;
+    for (auto _ : state) {
+        if (!Move_AI_Racers(nullptr, workshop.Scene_Root(), workshop.Camera())) {
+            state.SkipWithError("the computer racers' step failed");
+            break;
+        }
+        if (AI_Racers[0].path_index + 1 >= AI_Racers[0].point_count) {
+            state.PauseTiming();
+            Reset_AI_Racer(0, 1.0);
+            Clear_Race_Values();
+            ++rides;
+            state.ResumeTiming();
+        }
+    }
+    state.counters["paths_ridden"] = static_cast<double>(rides);
+}
+BENCHMARK(AI_Racers_Step)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -4,11 +4,17 @@
 It starts the game with `--event ITEM --control stdio --fixed-clock MS`, reads
 each flip's trace line, and steers toward the point of the course's racer path
 (the computer racer's recorded line) a little ahead of the player; it tucks
-while the turn it needs is small. It prints one summary line at the end and
-exits 0 when the race ended on the placing screen.
+while the turn it needs is small. With --push it also pole-pushes whenever the
+skier is slower than the poles can push. With --hold-back S it stands still
+for S seconds of race time once it has passed --hold-after-ring rings (turned
+up the slope until it stops), so that the computer racer can win. It prints
+one summary line at the end, with the computer racer's finishing time when its
+racer crossed the finish-time line, and exits 0 when the race ended on the
+placing screen.
 
     tools/race_bot.py --game build/kelvara --data build/data [--event 1]
-        [--fixed-clock 38] [--trace FILE] [--screenshot N:FILE.png ...]
+        [--fixed-clock 38] [--push] [--hold-back S [--hold-after-ring K]]
+        [--trace FILE] [--screenshot N:FILE.png ...]
         [--window] [--log-every N] [--game-arg=--software-3d ...]
 """
 import argparse
@@ -26,8 +32,18 @@ EVENTS = {
     4: (5, "slalom_1/vue/sl1_o1.vue"),
     5: (4, "stunt_2/vue/st2_o1.vue"),
 }
+# Game_Mode -> whether (x, y, z) is past the event's finish-time line.
+FINISH_LINES = {
+    1: lambda x, y, z: z < -10343,
+    3: lambda x, y, z: x < -14767,
+    4: lambda x, y, z: z < 4446,
+    5: lambda x, y, z: x > 18735 and z > 4000,
+    6: lambda x, y, z: x < -48314,
+}
 HEADING_UNITS = 4096.0
 MODE_PLACING, MODE_GAME_OVER = 104, 100
+PUSH_BELOW = 10.0   # the poles only push a skier slower than this
+PUSH_STEPS = 6.5    # motion steps one push takes (1.5 at 0.25 a step), and a little
 
 
 def read_path(name):
@@ -55,14 +71,17 @@ def turn_between(current, wanted):
 
 
 class Driver:
-    def __init__(self, points, look_ahead, tuck_below):
+    def __init__(self, points, look_ahead, tuck_below, push):
         self.points = points
         self.index = 0
         self.look_ahead = look_ahead
         self.tuck_below = tuck_below
+        self.push = push
+        self.steps_since_push = PUSH_STEPS
 
-    def keys(self, x, z, heading):
-        """The keys to hold for this frame: a set of key names."""
+    def keys(self, x, z, heading, speed, frame_step, uphill=False):
+        """The keys to hold for this frame: a set of key names. With uphill
+        the skier turns back up the course and lets the slope stop it."""
         # Follow the path: the nearest point a little beyond the last one.
         best, best_d = self.index, float("inf")
         for i in range(self.index, min(self.index + 60, len(self.points))):
@@ -71,20 +90,32 @@ class Driver:
             if d < best_d:
                 best, best_d = i, d
         self.index = best
-        target = self.index
-        while target + 1 < len(self.points):
+        if uphill:
+            px, pz = self.points[max(0, self.index - 40)]
+        else:
+            target = self.index
+            while target + 1 < len(self.points):
+                px, pz = self.points[target]
+                if math.hypot(px - x, pz - z) >= self.look_ahead:
+                    break
+                target += 1
             px, pz = self.points[target]
-            if math.hypot(px - x, pz - z) >= self.look_ahead:
-                break
-            target += 1
-        px, pz = self.points[target]
         turn = turn_between(heading, heading_to(px - x, pz - z))
         held = set()
         if turn > 12:
             held.add("LEFT")
         elif turn < -12:
             held.add("RIGHT")
-        if abs(turn) < self.tuck_below:
+        if uphill:
+            return held, turn
+        self.steps_since_push += frame_step
+        if (self.push and speed < PUSH_BELOW and abs(turn) < self.tuck_below
+                and self.steps_since_push >= PUSH_STEPS):
+            # One frame up out of the tuck with the poles planted starts a push,
+            # which runs its full length while the skier tucks again.
+            held.add("SPACE")
+            self.steps_since_push = 0.0
+        elif abs(turn) < self.tuck_below:
             held.add("CONTROL")
         return held, turn
 
@@ -98,6 +129,11 @@ def main():
     parser.add_argument("--look-ahead", type=float, default=70.0)
     parser.add_argument("--tuck-below", type=float, default=60.0)
     parser.add_argument("--max-frames", type=int, default=40000)
+    parser.add_argument("--push", action="store_true", help="pole-push whenever the skier is slow enough")
+    parser.add_argument("--hold-back", type=float, default=0.0, metavar="SECONDS",
+                        help="stand still this long (race time) after --hold-after-ring rings")
+    parser.add_argument("--hold-after-ring", type=int, default=3, metavar="K",
+                        help="rings to pass before the hold (0: from the start)")
     parser.add_argument("--trace")
     parser.add_argument("--screenshot", action="append", default=[])
     parser.add_argument("--window", action="store_true", help="a real window instead of --headless")
@@ -106,7 +142,8 @@ def main():
     args = parser.parse_args()
 
     mode, path_file = EVENTS[args.event]
-    driver = Driver(read_path(os.path.join(args.data, path_file)), args.look_ahead, args.tuck_below)
+    driver = Driver(read_path(os.path.join(args.data, path_file)), args.look_ahead, args.tuck_below, args.push)
+    finish_line = FINISH_LINES[mode]
     command = [args.game, "--window" if args.window else "--headless", "--no-sound", "--data", args.data,
                "--event", str(args.event), "--racer", "0", "--control", "stdio",
                "--fixed-clock", str(args.fixed_clock)]
@@ -122,6 +159,8 @@ def main():
     rings = 0
     best_left = None
     frames = 0
+    hold_from = None      # race time (ms) the hold began
+    rival_time = None     # race time (ms) when computer racer 1 crossed the finish-time line
     for line in game.stdout:
         frames += 1
         state = json.loads(line)
@@ -131,11 +170,17 @@ def main():
             break
         if state["Game_Mode"] == mode and state["Mode_Phase"] == 8:
             x, _, z = state["pos"]
-            wanted, turn = driver.keys(x, z, state["heading"])
+            race_time = state["Race_Time"]
+            if rival_time is None and state.get("ai") and finish_line(*state["ai"][0]):
+                rival_time = race_time
             left = state["Time_Left"]
             if best_left is not None and left > best_left + 3000:
                 rings += 1
             best_left = left
+            if args.hold_back > 0 and hold_from is None and rings >= args.hold_after_ring:
+                hold_from = race_time
+            holding = hold_from is not None and race_time < hold_from + args.hold_back * 1000
+            wanted, turn = driver.keys(x, z, state["heading"], state["speed"], state["Frame_Step"], holding)
             if args.log_every and frames % args.log_every == 0:
                 print(f"frame {frames} t {state['Race_Time'] / 1000:.1f}s pos {x:.0f},{z:.0f} "
                       f"speed {state['eff_speed']:.2f} turn {turn:.0f} left {left / 1000:.1f}s "
@@ -165,7 +210,9 @@ def main():
     outcome = {MODE_PLACING: "placing", MODE_GAME_OVER: "game over"}.get(last["Game_Mode"], "unfinished")
     print(f"race_bot: {outcome}: Placing {last['Placing']} Finish_Time {last['Finish_Time'] / 1000:.2f}s "
           f"Race_Time {last['Race_Time'] / 1000:.2f}s Time_Left {last['Time_Left'] / 1000:.2f}s "
-          f"rings {rings} frames {frames} pos {last['pos']}")
+          f"rings {rings} frames {frames} pos {last['pos']}"
+          + (f" rival {rival_time / 1000:.2f}s" if rival_time is not None else " rival not finished")
+          + (f" held {args.hold_back:.0f}s from {hold_from / 1000:.1f}s" if hold_from is not None else ""))
     return 0 if outcome == "placing" else 1
 
 

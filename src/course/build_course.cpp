@@ -29,8 +29,6 @@ namespace {
 std::vector<scene::Object*> Course_References;  // one reference each, given back by Release_Course
 scene::Frame* Own_Light_Frames[2];             // light frames the builder made itself
 
-constexpr double ANGLE_UNITS_PER_RADIAN_AT_START = 651.8986469044;  // 4096 / 2 pi
-
 // Where the computer racers' models wait until their race starts.
 constexpr float RACER_PARK_X = 741.0f, RACER_PARK_Y = 521.0f, RACER_PARK_Z = 4266.0f;
 constexpr float RACER_START_POSE = 125.0f;  // animation time of the waiting pose
@@ -312,31 +310,16 @@ std::string Racer_Model(const Course_Entry& course, int k) {
 }
 
 int Load_Racer_Models(const Course_Entry& course, int32_t racers) {
-    if (!(Racer_Root_Frame = Make_Frame(Scene_Root_Frame))) return 0;
+    if (!Make_Racer_Root_Frame()) return 0;
     for (int32_t k = 0; k < racers; ++k) {
-        scene::Frame* frame = Make_Frame(Racer_Root_Frame);
-        if (!frame) return 0;
-        AI_Frames[k] = frame;
-        scene::AnimationSet* animation = nullptr;
-        scene::Result r = Course_Root()->create_animation_set(animation);
-        if (r != scene::ok) {
-            REPORT_RM(r);
-            return 0;
-        }
-        Keep_Course_Reference(animation);
         const std::string model = Racer_Model(course, k + 1);
-        if ((r = animation->load(Game_Path(model.c_str()).c_str(), Load_Texture_Uncached, nullptr,
-                                 frame)) != scene::ok) {
-            REPORT_COURSE_FILE(r, model.c_str());
-            return 0;
-        }
-        AI_Animations[k] = animation;
+        if (!Load_AI_Racer_Model(k, model.c_str())) return 0;
         AI_Animation_Times[k] = 0.0;
-        if (frame->set_position(Scene_Root_Frame, RACER_PARK_X, RACER_PARK_Y, RACER_PARK_Z) != scene::ok) {
+        if (AI_Frames[k]->set_position(Scene_Root_Frame, RACER_PARK_X, RACER_PARK_Y, RACER_PARK_Z) != scene::ok) {
             Show_Scene_Failure();
             return 0;
         }
-        if ((r = animation->set_time(RACER_START_POSE)) != scene::ok) {
+        if (const scene::Result r = AI_Animations[k]->set_time(RACER_START_POSE); r != scene::ok) {
             REPORT_RM(r);
             return 0;
         }
@@ -357,62 +340,18 @@ int Read_Racer_Paths(const Course_Entry& course, int32_t racers) {
     return 1;
 }
 
-// Stands racer k on the ground at the first point of its path, facing along it.
+// Stands racer k on the ground at the first point of its path, facing along
+// it, with the skill this course's table gives it for the racer kind.
 int Place_Racer(const Course_Entry& course, int32_t k) {
-    static const int32_t TRICKS[4] = {1, 2, 0, 1};
-    AI_Racer& racer = AI_Racers[k];
-    const Path_Point& start = AI_Paths[k][0];
-    racer.lap = 1;
-    racer.path_index = 0;
-    racer.pos[0] = start.x;
-    racer.pos[1] = start.y;
-    racer.pos[2] = start.z;
-    racer.dir[0] = 0.0;
-    racer.dir[1] = 0.0;
-    racer.dir[2] = -1.0;
-    racer.heading = 2048;
-    racer.lean = 60;
-    racer.pose = 120.0;
-    racer.speed = 2.0;
-    racer.on_ramp = 0;
-    racer.airborne = 0;
-    racer.jump_count = 0;
-    racer.trick = TRICKS[k];
-    racer.skill = Racer_Kind == 2 ? course.sled_skill[k] : course.skill[k];
-
-    const Block_Face* face = nullptr;
-    double ground = 0.0;
-    if (!FINDFACE2(start.x, start.z, 0, face, ground)) {
+    const double skill = Racer_Kind == 2 ? course.sled_skill[k] : course.skill[k];
+    if (!Reset_AI_Racer(k, skill)) {
+        const Path_Point& start = AI_Paths[k][0];
         char what[120];
         std::snprintf(what, sizeof what, "starts at x %.1f, z %.1f with no ground under it", start.x,
                       start.z);
         Course_File_Note((Racer_Kind == 2 ? course.sled_paths : course.paths)[k], what);
-        Show_Scene_Failure();
         return 0;
     }
-    racer.pos[1] = ground;
-    racer.face = face;
-    const scene::Vector n{face->normal.x, face->normal.y, face->normal.z};
-    racer.normal[0] = n.x;
-    racer.normal[1] = n.y;
-    racer.normal[2] = n.z;
-
-    // The model leans to the slope: pitch from the normal, then turned about
-    // the normal to the path's heading.
-    const double pitch = std::asin(0.0 - n.z);
-    const scene::Vector v{0.0f, static_cast<float>(std::sin(pitch)), static_cast<float>(std::cos(pitch))};
-    int32_t a = start.heading + 1024;
-    if (a >= 4096) a -= 4096;
-    if (a != 0) a = 4096 - a;
-    const double theta = a / ANGLE_UNITS_PER_RADIAN_AT_START;
-    scene::Vector dir;
-    if (scene::vector_rotate(dir, v, n, static_cast<float>(theta)) != scene::ok) {
-        Show_Scene_Failure();
-        return 0;
-    }
-    racer.dir[0] = dir.x;
-    racer.dir[1] = dir.y;
-    racer.dir[2] = dir.z;
     return 1;
 }
 
@@ -458,6 +397,7 @@ int Build(const Course_Entry& course) {
 
     // 10.
     Demo_Point = 0;
+    Demo_Frame_Count = 0;
     return 1;
 }
 
@@ -491,6 +431,7 @@ int BUILD_COURSE(Course_Id course) {
 }
 
 void Release_Course() {
+    Release_AI_Racer_Models();
     if (Ambient_Light_Frame && Ambient_Light) Ambient_Light_Frame->delete_light(Ambient_Light);
     if (Light_Frame && Course_Light) Light_Frame->delete_light(Course_Light);
     if (Ambient_Light) Ambient_Light->release();

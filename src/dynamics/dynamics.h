@@ -130,8 +130,52 @@ extern Path_Point Demo_Path[DEMO_PATH_POINTS];  // stunt_1 demo run
 extern int32_t Demo_Point_Count;                // points stored
 extern int32_t Demo_Point;                      // current point
 
+extern double AI_Spin[AI_RACER_CAPACITY];  // heading units 0..4095: a snowboarder's turn in the air
+extern int32_t Demo_Frame_Count;  // steps of Move_AI_Racers since the race start
+extern int32_t Demo_Hold;         // demo: the rival keeps its pose while a sharp turn lies ahead
+// The demo camera circles computer racer 1 (the restart sets the start values).
+extern double Orbit_Angle;    // radians 0..2 pi around the racer
+extern double Orbit_Radius;   // scene units, swings between 30 and 80
+extern double Orbit_Growing;  // 1.0 while the radius grows, 0.0 while it shrinks
+
 // Start values of the racer state above (program start, tests).
 void Reset_Racer_State();
+
+// One computer racer's step along its path (`k` 0..3 is the racer): speed,
+// the move, ramps, flight and landing, the model's direction, pose and lean.
+// Returns 1 with the model's animation time (0..119 a steering lean, 120
+// upright, 134 full tuck, 136..225 the air tricks), or 0 when the ground face
+// under the racer is unknown or its direction cannot be turned.
+int Move_AI_Racer(const Path_Point* path, AI_Racer& racer, int32_t k, double& animation_time);
+
+// Computer racer k (0..3) back at the first point of its path with its start
+// values and `skill`, standing on the ground there and facing along the path.
+// Returns 1, or 0 after "A failure occured while building the scene." when
+// there is no ground under that point.
+int Reset_AI_Racer(int32_t k, double skill);
+
+// The skill the restart gives computer racer k (0..3) in event mode `mode`
+// (the course builders have their own table in the course catalogue).
+double Restart_AI_Skill(int32_t mode, int32_t k);
+
+// The take-off speed of ramp n (1, 2, ...) in event mode `mode` for the kind of
+// racer, or 0.0 where the table has none (the racer keeps its speed).
+double AI_Takeoff_Speed(int32_t mode, int32_t kind, int32_t n);
+// A snowboarder's spin rate in the air after ramp n, heading units per step;
+// 0.0 for no spin.
+double AI_Spin_Rate(int32_t mode, int32_t n);
+
+// --- the computer racers' models (per course: the builder loads them, the
+// restart reloads them when the racer kind changes) ------------------------------
+// A new Racer_Root_Frame under the scene root: 1, or 0 after the 3D report.
+int Make_Racer_Root_Frame();
+// Racer k's model `file` (a game file name) as an animation set on a new
+// frame under Racer_Root_Frame, parked at (741, 521, 4266) in its waiting
+// pose. Returns 1, or 0 after the 3D report (and a line naming the file).
+int Load_AI_Racer_Model(int32_t k, const char* file);
+// Takes every racer's model, its frame and Racer_Root_Frame out of the scene
+// and gives them back.
+void Release_AI_Racer_Models();
 
 // --- ground and wall queries ---------------------------------------------------------
 // Height of the triangle A, B, C (ordered as FINDFACE2 orders them) at (x, z).

@@ -18,16 +18,6 @@
 
 namespace {
 
-// Whole degrees of asin(v), at most 22 (the slope tables' last entry).
-int32_t Slope_Degrees(double v) {
-    if (v > 1.0) v = 1.0;
-    if (v < -1.0) v = -1.0;
-    auto d = static_cast<int32_t>(std::asin(v) * 57.29577951308232);
-    if (d > 22) d = 22;
-    if (d < 0) d = 0;
-    return d;
-}
-
 // The ground normal of this step: vertex 0 of the ground face.
 void Take_Normal(Racer_Step& step, const Block_Face& face) {
     step.normal = face.normal;
@@ -230,21 +220,6 @@ Ramp_Result Ramp_Check(Racer_Step& step) {
     return p.airborne == 1 ? Ramp_Result::flying : Ramp_Result::on_ground;
 }
 
-// The rise of one step of flight from vertical speed v: whole steps, then
-// the fraction. v is left at its value after the step.
-double Flight_Rise(double& v, double gravity, double dt) {
-    const auto whole = static_cast<int32_t>(std::trunc(dt));
-    const double part = dt - whole;
-    double rise = 0.0;
-    for (int32_t i = 0; i < whole; ++i) {
-        v -= gravity;
-        rise += v;
-    }
-    rise += (v - gravity) * part;
-    v -= part * gravity;
-    return rise;
-}
-
 // Adds `ms` to a clock, carrying whole minutes.
 void Add_Time(Race_Clock& clock, int32_t ms) {
     clock.milliseconds += ms;
@@ -396,6 +371,28 @@ void Stand_On_Ground(const Racer_Step& step, double height) {
 void Racer_Face_Failure() {
     Show_Diagnostic_Message("CANNOT GET FACE");
     platform::sleep_ms(3000);
+}
+
+int32_t Slope_Degrees(double v) {
+    if (v > 1.0) v = 1.0;
+    if (v < -1.0) v = -1.0;
+    auto d = static_cast<int32_t>(std::asin(v) * 57.29577951308232);
+    if (d > 22) d = 22;
+    if (d < 0) d = 0;
+    return d;
+}
+
+double Flight_Rise(double& v, double gravity, double dt) {
+    const auto whole = static_cast<int32_t>(std::trunc(dt));
+    const double part = dt - whole;
+    double rise = 0.0;
+    for (int32_t i = 0; i < whole; ++i) {
+        v -= gravity;
+        rise += v;
+    }
+    rise += (v - gravity) * part;
+    v -= part * gravity;
+    return rise;
 }
 
 bool Stop_Slot(int32_t slot) {

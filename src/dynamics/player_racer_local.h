@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "dynamics/dynamics.h"
+#include "dynamics/racer_local.h"
 #include "input/input.h"
 #include "scene/scene.h"
 
@@ -45,9 +46,6 @@ Step_Result Ground_Tests(Racer_Step& step, double& ground_height);
 
 // Step 15 and the placement in the air. False after the "CANNOT GET FACE" failure.
 bool Place_Racer_View(Racer_Step& step, bool in_air);
-
-// "CANNOT GET FACE": shown, a further pause, the step fails.
-void Racer_Face_Failure();
 
 // Sound helpers: a missing slot does nothing. Stop and volume failures are
 // reported and return false; frequency and play results are ignored.

@@ -16,6 +16,13 @@ Path_Point Demo_Path[DEMO_PATH_POINTS];
 int32_t Demo_Point_Count;
 int32_t Demo_Point;
 
+double AI_Spin[AI_RACER_CAPACITY];
+int32_t Demo_Frame_Count;
+int32_t Demo_Hold;
+double Orbit_Angle = 4.712388980385;
+double Orbit_Radius = 40.0;
+double Orbit_Growing = 1.0;
+
 void Reset_Racer_State() {
     Player_Racer = {};
     Final_Stretch = 0;
@@ -25,7 +32,13 @@ void Reset_Racer_State() {
         AI_Frames[k] = nullptr;
         AI_Animations[k] = nullptr;
         AI_Animation_Times[k] = 0.0;
+        AI_Spin[k] = 0.0;
     }
     Demo_Point_Count = 0;
     Demo_Point = 0;
+    Demo_Frame_Count = 0;
+    Demo_Hold = 0;
+    Orbit_Angle = 4.712388980385;
+    Orbit_Radius = 40.0;
+    Orbit_Growing = 1.0;
 }

@@ -66,5 +66,11 @@ void Format_Race_Speed(double eff_speed, int32_t game_speed, bool with_unit, cha
 int Update_Applause();
 int Draw_Race_Display();
 
-// Restarts the last event (the "Y" key on the game-over screen).
+// Restarts the last event (Restart_Mode) from its first phase: the "Y" key
+// on the game-over screen, or a demo (Demo_Mode set) after its time-out.
+// Returns 1, or 0 after a failure was shown or reported.
 int Restart_Race();
+
+// Gives back the computer racers' models and loads those of the current
+// Racer_Kind (any other kind: the skier, and Racer_Kind becomes 0). 1 or 0.
+int Reload_Racer_Models();

@@ -191,12 +191,18 @@ int Race_Frame(const Event_Entry& event) {
         Finish_Time = Race_Time.minutes * 60000 + Race_Time.milliseconds;
     }
     if (event.end_line.Holds(p.pos_x, p.pos_y, p.pos_z)) {
-        Finish(event);
+        // A demo has no placing: it goes back to the game-over screen.
+        if (Demo_Mode) Set_Mode(MODE_GAME_OVER, 1, 1);
+        else Finish(event);
         return 1;
     }
     Run_Clocks(event);
     Test_Rings(event);
     Loss_Rules(event);
-    if (Race_Over == 1 && Racer_Stopped == 1) Set_Mode(MODE_GAME_OVER, 1, 1);
+    // In a demo nothing brings the player's racer to a stop (it does not
+    // move): the demo ends when its time runs out (or Escape), or when the
+    // rival it follows has finished.
+    const bool demo_over = Demo_Mode && (Race_Over == 1 || Finish_Times[0] != 9999999);
+    if ((Race_Over == 1 && Racer_Stopped == 1) || demo_over) Set_Mode(MODE_GAME_OVER, 1, 1);
     return 1;
 }
