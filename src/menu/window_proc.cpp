@@ -118,7 +118,9 @@ void Key_Down(int key) {
         case 'Y':
             if (Game_Mode == MODE_GAME_OVER) {
                 Release_Screen_Picture();
-                Restart_Race();
+                // A restart that failed (it told why) leaves the screen without
+                // its picture: the screen's next step ends the game.
+                if (!Restart_Race()) Set_Mode(MODE_GAME_OVER, 1, 2);
             }
             break;
         case 'S':

@@ -157,6 +157,11 @@ std::string Trace_Line(uint64_t flip) {
         std::snprintf(buf, sizeof buf, "%s[%.3f,%.3f,%.3f]", k ? "," : "", a.pos[0], a.pos[1], a.pos[2]);
         line += buf;
     }
+    line += "],\"Finish_Times\":[";
+    for (int32_t k = 0; k < AI_RACER_CAPACITY; ++k) {
+        std::snprintf(buf, sizeof buf, "%s%d", k ? "," : "", Finish_Times[k]);
+        line += buf;
+    }
     const Options_Record& o = Game_Options;
     std::snprintf(buf, sizeof buf,
                   "],\"Placing\":%d,\"Demo_Mode\":%d,\"Racer_Kind\":%d"
