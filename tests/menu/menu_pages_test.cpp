@@ -109,7 +109,9 @@ TEST_F(MenuPages, PlacingScreenPrintsTheFinalTimeInYellow) {
 }
 
 TEST_F(MenuPages, GameOverStartsADemoAfterTenSecondsAlone) {
-    ASSERT_EQ(Open_Race_Display(), 1);
+    // A race on stunt_1 to come back to.
+    ASSERT_TRUE(Run_Until(MODE_MENU, 1, 2));
+    ASSERT_EQ(Start_Event_Directly(1, 0), 1) << Failure_Text;
     struct Case {
         int key;  // 0: none
         int32_t mode_after;

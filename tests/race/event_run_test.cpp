@@ -100,6 +100,7 @@ TEST_P(Event_Run_Test, CountdownRaceAndEnd) {
     double farthest = 0;
     bool first = true;
     for (const Trace_Line& l : lines) {
+        if (!first && (l.mode == 100 || l.mode == 104)) break;  // the race is over (a demo may follow)
         if (l.mode != run.mode || l.phase != 8) continue;
         if (first) {
             start[0] = l.x, start[1] = l.y, start[2] = l.z;

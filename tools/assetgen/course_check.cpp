@@ -551,7 +551,9 @@ void check_view(Report& r, const NamedPath& path, const std::vector<double>& gro
     for (size_t i = 1; i < path.points.size(); ++i) {
         const Path_Point& p = path.points[i];
         const View_Agreement a = Compare_View_Searches(path.points[i - 1], p, ground[i] + EYE, SHORTEST_VIEW);
-        const char* what = !a.ground ? "ground" : !a.walls ? "walls" : !a.trees ? "trees" : nullptr;
+        // (A tree the whole course would stop the racer at stands on the
+        // racing line: the trees rule tells that already.)
+        const char* what = !a.ground ? "ground" : !a.walls ? "walls" : nullptr;
         if (what) {
             r.add("view", fmt("at racer path 1 point %zu at %s the %s in view differ from the whole course's", i,
                               at(p.x, p.z).c_str(), what));

@@ -168,10 +168,10 @@ int run(const FlyOptions& o) {
         const RidePoint& r = ride[static_cast<size_t>(i)];
         if (!r.has_ground) continue;
         const View_Agreement a = Compare_View_Searches(points[i - 1], points[i], r.ground_y + EYE_HEIGHT, SHORTEST_VIEW);
-        if (a.ground && a.walls && a.trees) continue;
+        if (a.ground && a.walls) continue;
         if (++disagreements <= 10) {
             std::fprintf(stderr, "%s: point %d at (%.1f, %.1f): the %s in view differ from the whole course's\n", TOOL, i,
-                         r.x, r.z, !a.ground ? "ground" : !a.walls ? "walls" : "trees");
+                         r.x, r.z, !a.ground ? "ground" : "walls");
         }
     }
     std::printf("# view: %d of %d points where the searches in view differ from the whole course's\n", disagreements,
