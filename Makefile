@@ -1,9 +1,12 @@
-# The two commands of the README: `make play` and `make test`.
+# The two commands of the README, `make play` and `make test`, and installing:
+# `make install` and `make uninstall` (PREFIX, default /usr/local; DESTDIR).
 BUILD ?= build
 JOBS ?= 2
 CMAKE_FLAGS ?=
+PREFIX ?= /usr/local
+DESTDIR ?=
 
-.PHONY: play test deps build clean window
+.PHONY: play test deps build clean window install uninstall
 
 deps:
 	@sh scripts/install-deps.sh
@@ -22,6 +25,13 @@ window: build
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# Needs no build: it reads the manifest the install left under the prefix.
+uninstall:
+	DESTDIR="$(DESTDIR)" cmake -DPREFIX="$(PREFIX)" -P cmake/uninstall.cmake
 
 clean:
 	rm -rf $(BUILD)

@@ -14,26 +14,41 @@ bool Parse_Number(const char* text, uint64_t max, uint64_t& out) {
 
 }  // namespace
 
+// The option texts are the README's command-line table, word for word, as
+// is the manual page (dist/kelvara.6.in); tests/e2e/documentation_test.cpp
+// holds the three together.
 const char* Usage_Text() {
     return "Usage: kelvara [options]\n"
            "A winter-sports racing game. With no options it plays full screen.\n"
            "\n"
-           "  --window                 play in a window instead of full screen\n"
-           "  --headless               no window and no sound device (tests, CI)\n"
-           "  --data DIR               the data folder (else $KELVARA_DATA, data/ or\n"
-           "                           ../share/kelvara/ beside the program)\n"
-           "  --fixed-clock MS         deterministic clock: MS milliseconds per frame\n"
-           "  --frames N               end normally after N frames\n"
-           "  --keys FILE              scripted keys: lines 'MS down|up|tap KEY'\n"
-           "  --screenshot N:FILE.png  save the picture of frame N (repeatable)\n"
-           "  --trace FILE             one JSON line of game state per frame\n"
-           "  --control stdio          lockstep remote control on standard input/output\n"
-           "  --event ITEM             skip the menu: race event item ITEM (1-6)\n"
-           "  --racer KIND             with --event: 0 skier, 1 snowboarder, 2 sled\n"
-           "  --software-3d            play as on a machine without 3D hardware\n"
-           "  --no-sound               play without sound\n"
-           "  --no-joystick            ignore any joystick\n"
-           "  --help, --version\n";
+           "  --window                  a window instead of full screen (Alt+Enter toggles\n"
+           "                            either way)\n"
+           "  --headless                no window and no sound device\n"
+           "  --data DIR                the data folder (else $KELVARA_DATA, then data/ or\n"
+           "                            ../share/kelvara/ beside the program)\n"
+           "  --fixed-clock MS          deterministic clock: the game time moves MS\n"
+           "                            milliseconds per frame\n"
+           "  --frames N                end normally after N frames\n"
+           "  --keys FILE               scripted keys: lines 'MS down|up|tap KEY', MS in\n"
+           "                            game-clock milliseconds since the start, KEY a\n"
+           "                            virtual-key name without 'VK_' (RETURN, ESCAPE,\n"
+           "                            SPACE, LEFT, UP, RIGHT, DOWN, CONTROL, NUMPAD4, Y,\n"
+           "                            N, S, ...); '#' starts a comment\n"
+           "  --screenshot N:FILE.png   save the picture of frame N (repeatable)\n"
+           "  --trace FILE              one JSON line of game state per frame (t, flip,\n"
+           "                            Game_Mode, Menu_Page, Mode_Phase, Menu_Item,\n"
+           "                            Frame_Step, ...)\n"
+           "  --control stdio           lockstep remote control: each frame the game writes\n"
+           "                            its trace line to standard output, then reads\n"
+           "                            'down KEY', 'up KEY', 'tap KEY' lines until 'next';\n"
+           "                            end of input ends the game\n"
+           "  --event ITEM, --racer KIND\n"
+           "                            skip the menu: race event item ITEM (1-6) with\n"
+           "                            racer KIND (0 skier, 1 snowboarder, 2 sled)\n"
+           "  --software-3d             play as on a machine without a 3D accelerator\n"
+           "  --no-sound, --no-joystick\n"
+           "                            play as if the device were absent\n"
+           "  --help, --version         print these options, or the version, and exit\n";
 }
 
 bool Parse_Command_Line(int argc, const char* const* argv, Command_Line& out, std::string& error) {

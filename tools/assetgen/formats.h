@@ -29,6 +29,8 @@ Bytes encode_bmp24(const Image& img);
 Bytes encode_bmp8(const Indexed& img);
 // Binary portable pixmap (P6, maximum 255), top row first.
 Bytes encode_ppm(const Image& img);
+// PNG, 8 bits a channel: RGBA when the image carries alpha, else RGB.
+Bytes encode_png(const Image& img);
 
 // --- palettes ---------------------------------------------------------------
 

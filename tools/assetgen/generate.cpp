@@ -14,7 +14,7 @@ bool generate_all(Output& out, const std::filesystem::path& font_dir) {
     const Step steps[] = {
         {"start-up files", make_startup_files}, {"menu pictures", make_menu_pictures},
         {"race pictures", make_race_pictures},  {"models", make_models},
-        {"courses", make_courses},
+        {"courses", make_courses},              {"icons", make_icons},
     };
     if (!copy_fonts(out, font_dir)) return false;
     for (const Step& s : steps)

@@ -13,6 +13,7 @@
 //   catalogue.h, route.h       course folders, their file lists and routes
 //   courses.cpp                course stand-ins (strips, walls, scenery, paths, trees, gates)
 //   check.cpp, xfile_scan.h    the folder check
+//   icon.cpp, png_writer.cpp   the desktop icon at the icon theme's sizes
 //   preview.py                 turns generated pictures and sprite banks into PNG for a look
 #pragma once
 #include <filesystem>
@@ -32,6 +33,9 @@ bool make_race_pictures(Output& out);
 bool make_models(Output& out);
 // Course stand-ins: ground, walls, scenery, jumps, zones, gates, water, placements and paths.
 bool make_courses(Output& out);
+// The desktop icon at every size of the hicolor theme (icons/hicolor/, which
+// the install puts in the desktop's icon theme, not in the game's data).
+bool make_icons(Output& out);
 // Copies the DejaVu fonts the game draws its text with.
 bool copy_fonts(Output& out, const std::filesystem::path& font_dir);
 
