@@ -75,7 +75,7 @@ int Kelvara_Main(int argc, const char* const* argv) {
         return 0;
     }
     if (cl.version) {
-        std::puts("kelvara 0.1.0");
+        std::puts("kelvara " KELVARA_VERSION);
         return 0;
     }
 
