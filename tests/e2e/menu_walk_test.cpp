@@ -65,11 +65,12 @@ TEST_F(MenuWalk, EveryPageInTurnFromTheMainPageToTheExit) {
             (items.empty() || items.back() != Field(l, "Menu_Item")))
             items.push_back(Field(l, "Menu_Item"));
     EXPECT_EQ(items, (std::vector<long>{1, 2, 3, 4, 5, 6, 1, 6, 5, 4, 3}));
+    // Raced as a snowboarder; Y after the race restarts it as a skier.
+    std::vector<long> kinds;
     for (const auto& l : lines)
-        if (Field(l, "Game_Mode") == 3) {
-            EXPECT_EQ(Field(l, "Racer_Kind"), 1);
-            break;
-        }
+        if (Field(l, "Game_Mode") == 3 && (kinds.empty() || kinds.back() != Field(l, "Racer_Kind")))
+            kinds.push_back(Field(l, "Racer_Kind"));
+    EXPECT_EQ(kinds, (std::vector<long>{1, 0}));
 }
 
 TEST_F(MenuWalk, EachEventStartsFromTheMenuWithTheRacerChosen) {
