@@ -96,6 +96,13 @@ void Release_Arrow() {
     Arrow_Frame = nullptr;
 }
 
+int Read_Chooser_Picture(std::vector<uint8_t>& picture, const char* large_name, const char* small_name) {
+    std::vector<uint8_t>().swap(picture);
+    picture.assign(SCREEN_PICTURE_BYTES, 0);
+    return Game_Options.screen_size == 1 ? Read_Targa_640(picture.data(), large_name)
+                                         : Read_Targa_512(picture.data(), small_name);
+}
+
 bool Draw_Screen_Picture(const uint8_t* picture, int32_t width, int32_t height) {
     if (!Back_Buffer) return false;
     platform::SurfaceLock lock;
@@ -162,10 +169,7 @@ int Event_Page_Step() {
     const bool large = Game_Options.screen_size == 1;
     const int32_t width = large ? 640 : 512, height = large ? 480 : 384;
     if (Mode_Phase == 2) {
-        std::vector<uint8_t>().swap(Event_Picture);
-        Event_Picture.assign(SCREEN_PICTURE_BYTES, 0);
-        const char* name = large ? "menu\\sc.tga" : "menu\\sc_512.tga";
-        if (!(large ? Read_Targa_640(Event_Picture.data(), name) : Read_Targa_512(Event_Picture.data(), name))) return 0;
+        if (!Read_Chooser_Picture(Event_Picture, "menu\\sc.tga", "menu\\sc_512.tga")) return 0;
         if (!Load_Arrow()) return 0;
         Draw_Screen_Picture(Event_Picture.data(), width, height);
         Menu_Item = 1;

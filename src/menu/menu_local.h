@@ -19,6 +19,10 @@ int Racer_Page_Step();
 // The event page's picture, held from its phase 2 until the racer page or the start page.
 extern std::vector<uint8_t> Event_Picture;
 
+// Reads the event or racer page's picture for the screen size into a fresh
+// buffer: 1, or 0 when it cannot be read (the reader says why).
+int Read_Chooser_Picture(std::vector<uint8_t>& picture, const char* large_name, const char* small_name);
+
 // Copies a packed 16-bit picture to the top-left of the race display's back
 // buffer, fitted to the screen when it was made for the other screen size.
 // False when the back buffer could not be locked (nothing drawn).

@@ -139,40 +139,46 @@ int Menu_Start_Up() {
     return 1;
 }
 
-int Main_Page_Step() {
+namespace {
+
+// One 8-bit page: its picture and palette, and its sprites when it has them.
+struct Menu_Page_Parts {
+    const std::vector<uint8_t>& picture;
+    const std::unique_ptr<platform::Palette>& palette;
+    int (*setup_sprites)(const uint8_t*, size_t);  // null: no overlay
+    const std::vector<uint8_t>* sprites;
+    const size_t* sprite_bytes;
+    const char* sprite_file;
+};
+
+// Phase 1 enters the page (sprites set up, black screen, palette, picture);
+// phase 2 draws the picture and the overlay every frame.
+int Page_Step(const Menu_Page_Parts& page) {
     if (!Menu_Primary) return 0;
     if (Mode_Phase == 1) {
-        if (!Setup_Main_Sprites(Main_Sprites.data(), Main_Sprite_Bytes)) return Sprites_Damaged("menu\\menu_1.dpx");
-        if (!Show_Page(Main_Picture, Main_Palette.get())) return 0;
+        if (page.setup_sprites && !page.setup_sprites(page.sprites->data(), *page.sprite_bytes))
+            return Sprites_Damaged(page.sprite_file);
+        if (!Show_Page(page.picture, page.palette.get())) return 0;
         Mode_Phase = 2;
         return 1;
     }
-    return Draw_And_Flip([](uint8_t* screen) {
-        std::memcpy(screen, Main_Picture.data(), SCREEN_BYTES);
+    if (!page.setup_sprites) return Copy_Picture_And_Flip(page.picture);
+    return Draw_And_Flip([&](uint8_t* screen) {
+        std::memcpy(screen, page.picture.data(), SCREEN_BYTES);
         Draw_Menu_Overlay(screen, Menu_Page, Mode_Phase, Menu_Item, Game_Options);
     });
+}
+
+}  // namespace
+
+int Main_Page_Step() {
+    return Page_Step({Main_Picture, Main_Palette, Setup_Main_Sprites, &Main_Sprites, &Main_Sprite_Bytes,
+                      "menu\\menu_1.dpx"});
 }
 
 int Options_Page_Step() {
-    if (!Menu_Primary) return 0;
-    if (Mode_Phase == 1) {
-        if (!Setup_Options_Sprites(Options_Sprites.data(), Options_Sprite_Bytes)) return Sprites_Damaged("menu\\so.dpx");
-        if (!Show_Page(Options_Picture, Options_Palette.get())) return 0;
-        Mode_Phase = 2;
-        return 1;
-    }
-    return Draw_And_Flip([](uint8_t* screen) {
-        std::memcpy(screen, Options_Picture.data(), SCREEN_BYTES);
-        Draw_Menu_Overlay(screen, Menu_Page, Mode_Phase, Menu_Item, Game_Options);
-    });
+    return Page_Step({Options_Picture, Options_Palette, Setup_Options_Sprites, &Options_Sprites,
+                      &Options_Sprite_Bytes, "menu\\so.dpx"});
 }
 
-int Help_Page_Step() {
-    if (!Menu_Primary) return 0;
-    if (Mode_Phase == 1) {
-        if (!Show_Page(Help_Picture, Help_Palette.get())) return 0;
-        Mode_Phase = 2;
-        return 1;
-    }
-    return Copy_Picture_And_Flip(Help_Picture);
-}
+int Help_Page_Step() { return Page_Step({Help_Picture, Help_Palette, nullptr, nullptr, nullptr, nullptr}); }

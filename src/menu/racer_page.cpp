@@ -98,10 +98,7 @@ int Racer_Page_Step() {
     const int32_t width = large ? 640 : 512, height = large ? 480 : 384;
     if (Mode_Phase == 1) {
         std::vector<uint8_t>().swap(Event_Picture);
-        Racer_Page_Picture.assign(SCREEN_PICTURE_BYTES, 0);
-        const char* name = large ? "menu\\sv.tga" : "menu\\sv_512.tga";
-        if (!(large ? Read_Targa_640(Racer_Page_Picture.data(), name) : Read_Targa_512(Racer_Page_Picture.data(), name)))
-            return 0;
+        if (!Read_Chooser_Picture(Racer_Page_Picture, "menu\\sv.tga", "menu\\sv_512.tga")) return 0;
         if (!Load_Racer_Pictures()) return 0;
         Draw_Screen_Picture(Racer_Page_Picture.data(), width, height);
         // The camera looks away from the arrow: the page shows no 3D.

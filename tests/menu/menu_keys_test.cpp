@@ -1,11 +1,11 @@
 // The menu keys and the options page's rules: the highlight on every page,
 // what Space does to each option with and without the devices it needs, the
 // fog each fog level brings, and keys that belong to other places.
-#include "menu/menu_fixture.h"
+#include "shell/game_fixture.h"
 
 namespace {
 
-using menu_test::Game;
+using game_test::Game;
 namespace vk = platform::vk;
 
 class MenuKeys : public Game {};

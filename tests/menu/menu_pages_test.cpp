@@ -5,13 +5,13 @@
 #include <fstream>
 
 #include "audio/audio.h"
-#include "menu/menu_fixture.h"
+#include "shell/game_fixture.h"
 #include "menu/menu_local.h"
 #include "scene/frame.h"
 
 namespace {
 
-using menu_test::Game;
+using game_test::Game;
 namespace vk = platform::vk;
 namespace fs = std::filesystem;
 

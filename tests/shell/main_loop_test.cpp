@@ -12,59 +12,18 @@
 #include "platform/window.h"
 #include "shell/display_setup.h"
 #include "shell/failure.h"
+#include "shell/game_fixture.h"
 #include "shell/platform_objects.h"
 #include "shell/shell.h"
 
 namespace {
 
-class MainLoop : public ::testing::Test {
+class MainLoop : public game_test::Game {
 protected:
     void SetUp() override {
-        // The game runs in its data folder: start-up reads the race palette there.
-        ASSERT_EQ(chdir(KELVARA_BINARY_DIR "/data"), 0);
-        platform::Config config;
-        config.headless = true;
-        config.fixed_clock_ms = 20;
-        config.font_dir = KELVARA_TEST_FONT_DIR;
-        std::string error;
-        ASSERT_TRUE(platform::init(config, error)) << error;
-        Reset_Shell_State();
-        Reset_Menu_State();
-        Reset_Failure_Record();
-        Reset_Display_Setup();
-        Race_Over = Racer_Stopped = 0;
-        ASSERT_TRUE(platform::register_window_class({"Veskari_Class", Window_Proc}));
-        ASSERT_TRUE(platform::create_window("Veskari_Class", "Kelvara"));
-        ASSERT_EQ(Platform_Startup(), 1);
-        Drain();
+        Game::SetUp();
         ASSERT_EQ(App_Active, 1);
         ASSERT_EQ(Open_Race_Display(), 1);
-    }
-    void TearDown() override {
-        platform::clear_faults();
-        platform::destroy_window();
-        platform::unregister_window_class();
-        platform::reset_input_state();
-        Release_All();
-        platform::shutdown();
-    }
-    // Dispatches every queued message; true if the quit message came.
-    bool Drain() {
-        platform::Message m;
-        bool quit = false;
-        while (platform::peek_message(m)) {
-            if (m.id == platform::msg::quit) {
-                quit = true;
-                continue;
-            }
-            platform::dispatch_message(m);
-        }
-        return quit;
-    }
-    void Key(int vk) {
-        platform::inject_key(vk, true);
-        platform::inject_key(vk, false);
-        Drain();
     }
 };
 

@@ -1,6 +1,6 @@
-// The game started on the headless platform in the generated data folder, as
-// far as the menu needs: the window, the platform start-up and the keys
-// delivered as window messages.
+// The game started on the headless platform in the generated data folder:
+// the window, the platform start-up, the keys delivered as window messages
+// and passes of the main loop.
 #pragma once
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -20,7 +20,7 @@
 #include "shell/platform_objects.h"
 #include "shell/shell.h"
 
-namespace menu_test {
+namespace game_test {
 
 class Game : public ::testing::Test {
 protected:
@@ -82,4 +82,4 @@ protected:
     }
 };
 
-}  // namespace menu_test
+}  // namespace game_test
