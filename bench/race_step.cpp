@@ -51,22 +51,30 @@ void Steer(int32_t& index) {
     platform::inject_key(platform::vk::control, std::abs(turn) < 60);
 }
 
-void Player_Racer_Step(benchmark::State& state) {
+// stunt_1 built in the workshop for a skier race in its racing phase.
+// False (the benchmark told why) when it cannot be.
+bool Build_Stunt_1(benchmark::State& state) {
     if (chdir(KELVARA_BINARY_DIR "/data") != 0) {
         state.SkipWithError("no data folder: build the data_folder target first");
-        return;
+        return false;
     }
-    Course_Workshop workshop;
     Reset_Menu_State();
     Reset_Race_State();
     Game_Options.detail_level = 2;
     Game_Options.racer_count = 1;
+    Racer_Kind = 0;
     Game_Mode = MODE_STUNT_1;
     Mode_Phase = 8;
     if (!BUILD_COURSE(Course_Id::stunt_1)) {
         state.SkipWithError("stunt_1 did not build");
-        return;
+        return false;
     }
+    return true;
+}
+
+void Player_Racer_Step(benchmark::State& state) {
+    Course_Workshop workshop;
+    if (!Build_Stunt_1(state)) return;
     Start_Position();
     Frame_Step = 1.0;
     int32_t index = 0;
@@ -91,22 +99,8 @@ void Player_Racer_Step(benchmark::State& state) {
 BENCHMARK(Player_Racer_Step)->Unit(benchmark::kMicrosecond);
 
 void AI_Racers_Step(benchmark::State& state) {
-    if (chdir(KELVARA_BINARY_DIR "/data") != 0) {
-        state.SkipWithError("no data folder: build the data_folder target first");
-        return;
-    }
     Course_Workshop workshop;
-    Reset_Menu_State();
-    Reset_Race_State();
-    Game_Options.detail_level = 2;
-    Game_Options.racer_count = 1;
-    Racer_Kind = 0;
-    Game_Mode = MODE_STUNT_1;
-    Mode_Phase = 8;
-    if (!BUILD_COURSE(Course_Id::stunt_1)) {
-        state.SkipWithError("stunt_1 did not build");
-        return;
-    }
+    if (!Build_Stunt_1(state)) return;
     // stunt_1's tuning set for a skier race, at 26 frames a second.
     AI_Gravity_Scale = 3.0;
     AI_Pace_Base = 1.2;
