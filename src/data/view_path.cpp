@@ -74,9 +74,21 @@ int Read_Path(const char* name, int32_t& count, Path_Point* points, int32_t capa
     for (int line = 0;; ++line) {
         double value[LINE_TOKENS] = {};
         bool complete = true;
+        int tokens = 0;
         for (int i = 0; i < LINE_TOKENS && complete; ++i) {
             switch (reader.next(token)) {
-                case Token::ok: value[i] = std::atof(token); break;
+                case Token::ok:
+                    value[i] = std::atof(token);
+                    ++tokens;
+                    // The two points must be numbers a racer can stand on: a
+                    // "nan" or a value past the double range has no heading.
+                    if (i >= 1 && i <= 6 && !std::isfinite(value[i])) {
+                        std::fprintf(stderr, "kelvara: %s: point line %d: '%s' is not a finite number\n",
+                                     path.c_str(), line, token);
+                        std::fclose(file);
+                        return 0;
+                    }
+                    break;
                 case Token::end: complete = false; break;
                 case Token::too_long:
                     std::fprintf(stderr,
@@ -88,7 +100,13 @@ int Read_Path(const char* name, int32_t& count, Path_Point* points, int32_t capa
             }
         }
         // A line that the end of the file cut, even only its line break, is not used.
-        if (!complete || reader.hit_end) break;
+        if (!complete || reader.hit_end) {
+            if (tokens > 0) {
+                std::fprintf(stderr, "kelvara: %s: point line %d is cut short by the end of the file; it is not used\n",
+                             path.c_str(), line);
+            }
+            break;
+        }
         if (demo && line < DEMO_SKIPPED_LINES) continue;
         if (count >= capacity) {
             std::fprintf(stderr, "kelvara: %s: more than %d points; the rest is ignored\n",

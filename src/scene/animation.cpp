@@ -88,10 +88,7 @@ Result AnimationSet::load(const char* file, LoadTextureCallback callback, void* 
         detail::set_errorf("animation file '%s' not found", path.c_str());
         return r;
     }
-    if (r != ok) {
-        detail::set_errorf("animation file '%s' could not be read", path.c_str());
-        return r;
-    }
+    if (r != ok) return r;  // the reader said why
     return load_content(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
                         path.c_str(), callback, arg, parent);
 }

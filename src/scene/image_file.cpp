@@ -140,10 +140,7 @@ Result read_image_file(const char* path, Image& out) {
         detail::set_errorf("texture file '%s' not found", file.c_str());
         return r;
     }
-    if (r != ok) {
-        detail::set_errorf("texture file '%s' could not be read", file.c_str());
-        return r;
-    }
+    if (r != ok) return r;  // the reader said why
     return decode_image(bytes.data(), bytes.size(), file, out);
 }
 

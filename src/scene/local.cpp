@@ -1,6 +1,8 @@
 #include "scene/local.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace scene::detail {
 
@@ -23,19 +25,27 @@ std::string native_path(const char* path) {
 Result read_whole_file(const std::string& path, std::vector<uint8_t>& out, size_t limit) {
     out.clear();
     std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return err::file_not_found;
+    if (!f) {
+        if (errno == ENOENT) return err::file_not_found;
+        set_errorf("'%s' cannot be opened: %s", path.c_str(), std::strerror(errno));
+        return err::bad_file;
+    }
     Result result = ok;
     uint8_t chunk[65536];
     for (;;) {
         size_t n = std::fread(chunk, 1, sizeof chunk, f);
         if (n == 0) break;
         if (out.size() + n > limit) {
+            set_errorf("'%s' is larger than %zu MiB", path.c_str(), limit >> 20);
             result = err::bad_file;
             break;
         }
         out.insert(out.end(), chunk, chunk + n);
     }
-    if (std::ferror(f)) result = err::bad_file;
+    if (std::ferror(f)) {
+        set_errorf("'%s' cannot be read: %s", path.c_str(), std::strerror(errno));
+        result = err::bad_file;
+    }
     std::fclose(f);
     if (result != ok) out.clear();
     return result;

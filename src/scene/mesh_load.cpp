@@ -198,10 +198,7 @@ Result MeshBuilder::load(const char* file, LoadTextureCallback callback, void* a
         detail::set_errorf("mesh file '%s' not found", path.c_str());
         return r;
     }
-    if (r != ok) {
-        detail::set_errorf("mesh file '%s' could not be read", path.c_str());
-        return r;
-    }
+    if (r != ok) return r;  // the reader said why
     return load_content(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
                         path.c_str(), callback, arg);
 }

@@ -1,4 +1,5 @@
 // The parser of .X text files: standard templates read by their counts.
+#include <cmath>
 #include <cstring>
 #include <map>
 
@@ -98,6 +99,7 @@ private:
         double d = 0;
         if (!number(d, what)) return false;
         v = static_cast<float>(d);
+        if (!std::isfinite(v)) return fail(t_[pos_ - 1].line, std::string(what) + " is beyond the range of a float");
         return true;
     }
     // A count or an index: a whole number from 0 up.
@@ -614,10 +616,7 @@ Result read_file(const char* path, File& out) {
         detail::set_errorf("mesh file '%s' not found", file.c_str());
         return r;
     }
-    if (r != ok) {
-        detail::set_errorf("mesh file '%s' could not be read", file.c_str());
-        return r;
-    }
+    if (r != ok) return r;  // the reader said why
     return parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), file, out);
 }
 

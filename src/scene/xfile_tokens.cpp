@@ -1,6 +1,9 @@
 // The tokenizer of .X text files.
 #include <charconv>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "scene/local.h"
 #include "scene/xfile.h"
@@ -37,8 +40,10 @@ bool parse_number(std::string_view text, double& value) {
     if (t.empty() || !(is_digit(t[0]) || t[0] == '-' || t[0] == '.')) return false;
     auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
     if (ec == std::errc::result_out_of_range) {
+        // Too small to tell from 0 reads as 0; too large is not a number at all.
+        if (end != t.data() + t.size() || std::isinf(std::strtod(std::string(t).c_str(), nullptr))) return false;
         value = 0;
-        return end == t.data() + t.size();
+        return true;
     }
     return ec == std::errc() && end == t.data() + t.size();
 }
@@ -48,7 +53,6 @@ bool parse_number(std::string_view text, double& value) {
 Result tokenize(std::string_view s, uint32_t first_line, const std::string& name,
                 std::vector<Token>& out) {
     out.clear();
-    out.reserve(s.size() / 4);
     uint32_t line = first_line;
     size_t i = 0, n = s.size();
     while (i < n) {

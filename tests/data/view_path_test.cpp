@@ -116,6 +116,36 @@ TEST(ViewPath, OddFilesGiveFewOrZeroPoints) {
     EXPECT_DOUBLE_EQ(points[0].z, 2.0);
 }
 
+TEST(ViewPath, NumbersThatAreNotFiniteAreRefusedAndCutLinesTold) {
+    Test_Folder folder;
+    const struct {
+        const char* name;
+        std::string text;
+        int result;
+        int32_t count;
+        const char* said;
+    } cases[] = {
+        {"nan.vue", HEADER + Line(0, 0, 0, 0, 1, 0) + "pt nan 2 3 4 5 6 0 0 0 0\n", 0, 1,
+         "point line 1: 'nan' is not a finite number"},
+        {"huge.vue", HEADER + "pt 1 2 3 1e999 1e999 6 0 0 0 0\n", 0, 0, "'1e999' is not a finite number"},
+        {"inf.vue", HEADER + "pt 1 2 -inf 4 5 6 0 0 0 0\n", 0, 0, "'-inf' is not a finite number"},
+        {"unused.vue", HEADER + "pt 1 2 3 4 5 6 nan 0 0 0\n", 1, 1, ""},  // the four last values are not read
+        {"cut.vue", HEADER + Line(0, 0, 0, 0, 1, 0) + "pt 1 2 3", 1, 1, "point line 1 is cut short"},
+    };
+    for (const auto& c : cases) {
+        const std::string file = folder.write(c.name, c.text);
+        Path_Point points[2] = {};
+        int32_t count = -1;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(Read_View_Path(file.c_str(), count, points), c.result) << c.name;
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(count, c.count) << c.name;
+        if (*c.said) EXPECT_NE(said.find(c.said), std::string::npos) << c.name << ": " << said;
+        else EXPECT_EQ(said, "") << c.name;
+        EXPECT_NE(said.find(*c.said ? c.name : ""), std::string::npos) << said;
+    }
+}
+
 TEST(ViewPath, MissingFileFails) {
     Path_Point points[1];
     int32_t count = 7;

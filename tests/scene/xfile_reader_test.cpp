@@ -2,6 +2,10 @@
 // cut or scrambled text that must never crash the reader.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 
@@ -203,7 +207,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"material list short of materials",
                 head + "Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; MeshMaterialList { 2; 1; 1;; } }",
                 "names 2 materials but gives 0"},
-        BadFile{"frames nested too deeply", deep_frames(300), "nested too deeply"}));
+        BadFile{"frames nested too deeply", deep_frames(300), "nested too deeply"},
+        BadFile{"coordinate past a float", head + "Mesh {\n 3;\n 0;0;0;, 1e39;0;0;, 0;1;0;; 1; 3;0,1,2;; }",
+                "bad.x:4: a vertex coordinate is beyond the range of a float"},
+        BadFile{"normal past a double", head + "Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;;\n MeshNormals { 1; 0;1e999;0;; 1; 3;0,0,0;; } }",
+                "expected a normal"}));
 
 // Cutting a good file anywhere, or scrambling some of its bytes, gives ok or
 // bad_file: never a crash or a read past the text (the sanitizer build checks
@@ -237,6 +245,30 @@ TEST(XFileReaderFuzz, ScrambledBytes) {
         scene::Result r = parse(s, "scrambled.x", f);
         ASSERT_TRUE(r == scene::ok || r == scene::err::bad_file) << round;
     }
+}
+
+TEST(XFileReader, AFolderOrAnOversizedFileIsToldAsSuch) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("kelvara_xfile_" + std::to_string(::getpid()));
+    fs::create_directories(dir / "folder.x");
+    {
+        std::ofstream big(dir / "big.x", std::ios::binary);
+        big << head;
+        const std::string block(1 << 20, ' ');
+        for (int i = 0; i < 33; ++i) big << block;
+    }
+    const struct {
+        const char* file;
+        const char* said;
+    } cases[] = {{"folder.x", "cannot be read"}, {"big.x", "is larger than 32 MiB"}};
+    for (const auto& c : cases) {
+        File f;
+        scene::clear_last_error();
+        EXPECT_EQ(scene::xfile::read_file((dir / c.file).c_str(), f), scene::err::bad_file) << c.file;
+        EXPECT_NE(scene::last_error().find(c.file), std::string::npos) << scene::last_error();
+        EXPECT_NE(scene::last_error().find(c.said), std::string::npos) << scene::last_error();
+    }
+    fs::remove_all(dir);
 }
 
 TEST(XFileReader, MissingFileIsFileNotFound) {
