@@ -133,15 +133,21 @@ TEST_F(DataFolder, CheckFindsEachKindOfBrokenFile) {
         {"wall face lying level", "tunnel_1/t5_ca_23.X",
          [&](Bytes& b) { b = text("xof 0302txt 0032\nMesh { 3; 0;0;0;, 0;0;5;, 5;0;0;; 1; 3;0,1,2;; }\n"); }},
         {"placement without its last line break", "slalom_1/t8_gates.spr", [](Bytes& b) { b.pop_back(); }},
+        {"a folder in its place", "menu/so.dpx", nullptr},
     };
     for (const Case& c : cases) {
         fs::path file = *dir_ / c.file;
         ASSERT_TRUE(fs::exists(file)) << c.file;
-        if (std::string(c.what) == "texture a mesh names is missing") {
+        if (std::string(c.what) == "texture a mesh names is missing" || std::string(c.what) == "a folder in its place") {
             Bytes keep;
             read_file(file, keep);
             fs::remove(file);
+            if (std::string(c.what) == "a folder in its place") fs::create_directory(file);
+            testing::internal::CaptureStderr();
             EXPECT_GT(check_folder(*dir_), 0) << c.what;
+            const std::string said = testing::internal::GetCapturedStderr();
+            EXPECT_NE(said.find(c.file), std::string::npos) << c.what << ": " << said;
+            fs::remove(file);
             write_file(file, keep);
             continue;
         }

@@ -32,10 +32,15 @@ bool write_file(const std::filesystem::path& path, std::string_view text) {
 }
 
 bool read_file(const std::filesystem::path& path, Bytes& out) {
+    out.clear();
+    // A folder where a file belongs opens but cannot be read: not a file.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return false;
     std::ifstream f(path, std::ios::binary);
     if (!f) return false;
-    out.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-    return true;
+    char chunk[65536];
+    while (f.read(chunk, sizeof chunk) || f.gcount() > 0) out.insert(out.end(), chunk, chunk + f.gcount());
+    return !f.bad();
 }
 
 }  // namespace assetgen

@@ -70,7 +70,7 @@ public:
     }
     bool load(const std::string& file, Bytes& data) {
         if (!read_file(dir_ / file, data)) {
-            problem(file, "missing");
+            problem(file, fs::exists(dir_ / file) ? "not a readable file" : "missing");
             return false;
         }
         return true;
