@@ -144,6 +144,10 @@ int Load_Face_Block(const char* name, const Loader& loader, Face_Block_Of<Room>*
     }
     scene::Ref<scene::FaceArray> faces_hold = scene::Ref<scene::FaceArray>::adopt(faces);
     const uint32_t face_count = faces->size();
+    if (face_count == 0 && static_cast<void*>(table) == static_cast<void*>(Ground_Blocks)) {
+        Course_File_Note(name, "holds no faces: the course would have a hole where it belongs");
+        return 0;
+    }
     if (face_count > static_cast<uint32_t>(Room)) {
         char what[120];
         std::snprintf(what, sizeof what, "holds %u faces, more than the %d a block may hold",

@@ -1,6 +1,7 @@
 // 16-bit uncompressed targa pictures of the race display: an 18-byte header
 // (no identification field, no colour map), then little-endian x-5-5-5 pixels,
 // top row first. Each reader variant reads a fixed number of pixel bytes.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -21,7 +22,8 @@ int Read_Targa(void* buffer, const char* name, size_t pixel_bytes) {
     const size_t header_got = std::fread(header, 1, sizeof header, file);
     // A picture smaller than the variant (a 512x384 one read as 640x480) just
     // stops at the end of its file.
-    if (header_got == sizeof header) std::fread(buffer, 1, pixel_bytes, file);
+    size_t pixels_got = 0;
+    if (header_got == sizeof header) pixels_got = std::fread(buffer, 1, pixel_bytes, file);
     const bool failed = std::ferror(file) != 0;
     std::fclose(file);
     if (failed) {
@@ -31,6 +33,13 @@ int Read_Targa(void* buffer, const char* name, size_t pixel_bytes) {
     if (header_got != sizeof header) {
         std::fprintf(stderr, "kelvara: %s is shorter than a targa header\n", path.c_str());
         return 0;
+    }
+    // A picture the end of its file cut short (not merely one smaller than
+    // the variant reads) fills only what it holds; say so once.
+    const size_t promised = static_cast<size_t>(header[12] | header[13] << 8) * (header[14] | header[15] << 8) * 2;
+    if (pixels_got < pixel_bytes && pixels_got < promised) {
+        std::fprintf(stderr, "kelvara: %s holds %zu of its %zu pixel bytes; the rest of the picture stays dark\n",
+                     path.c_str(), pixels_got, std::min(promised, pixel_bytes));
     }
     Convert_Targa_Pixels(buffer, pixel_bytes / 2);
     return 1;

@@ -244,6 +244,17 @@ TEST_F(Loaders, MissingOrBrokenFilesFailCleanly) {
     EXPECT_EQ(Ground_Block_Count + Gate_Block_Count + Scenery_Block_Count, 0);
 }
 
+TEST_F(Loaders, AGroundBlockWithoutFacesIsAHoleAndRefused) {
+    folder.write("stunt_1/empty.X", "xof 0302txt 0032\nMesh { 0;; 0;; }\n");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(LOAD_GROUND("stunt_1\\empty.X"), 0);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("stunt_1/empty.X"), std::string::npos) << said;
+    EXPECT_NE(said.find("holds no faces"), std::string::npos) << said;
+    EXPECT_EQ(Ground_Block_Count, 0);
+    EXPECT_EQ(LOAD_UNLIT("stunt_1\\empty.X"), 1) << "scenery may be empty";
+}
+
 TEST_F(Loaders, FailingSceneCallsLeaveTheTableAsItWas) {
     folder.write("stunt_1/m.X", Row_Of_Triangles(3));
     const struct {

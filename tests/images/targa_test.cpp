@@ -85,6 +85,29 @@ TEST_F(TargaReader, SmallPictureReadWithThe640VariantConvertsTheWholeCount) {
     EXPECT_EQ(Pixel(used, 640 * 480), 0xFFFF);  // past the variant's count: untouched
 }
 
+TEST_F(TargaReader, PictureCutShortOfItsOwnSizeIsTold) {
+    // A 640x480 border cut to 500 pixels, and a whole 512x384 picture read
+    // by the 640x480 variant: only the first is short of what it promises.
+    std::vector<uint8_t> cut = Targa(std::vector<uint16_t>(500, 0x7FFF));
+    cut[12] = 640 & 0xFF, cut[13] = 640 >> 8, cut[14] = 480 & 0xFF, cut[15] = 480 >> 8;
+    std::vector<uint8_t> small = Targa(std::vector<uint16_t>(512 * 384, 0x7FFF));
+    small[12] = 512 & 0xFF, small[13] = 512 >> 8, small[14] = 384 & 0xFF, small[15] = 384 >> 8;
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        const char* said;
+    } cases[] = {{"cut.tga", cut, "cut.tga holds 1000 of its 614400 pixel bytes"}, {"small.tga", small, ""}};
+    for (const auto& c : cases) {
+        const std::string file = folder.write(c.name, c.bytes);
+        std::vector<uint8_t> buffer(SCREEN_640_BYTES, 0);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(Read_Targa_640(buffer.data(), file.c_str()), 1) << c.name;
+        const std::string said = testing::internal::GetCapturedStderr();
+        if (*c.said) EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        else EXPECT_EQ(said, "") << c.name;
+    }
+}
+
 TEST_F(TargaReader, OversizedFileReadsOnlyTheVariantsCount) {
     const std::string file = folder.write("big.tga", Targa(std::vector<uint16_t>(640 * 480 + 100, 0x001F)));
     const struct {
