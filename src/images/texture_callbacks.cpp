@@ -72,11 +72,14 @@ std::string With_Extension(const char* name, const char* extension) {
 scene::Texture* Load(const std::string& file) {
     const std::string path = Game_Path((TEXTURE_FOLDER + file).c_str());
     scene::Texture* texture = nullptr;
+    scene::clear_last_error();
     scene::Result r = Texture_Root ? Texture_Root->load_texture(path.c_str(), texture)
                                    : scene::err::bad_object;
     if (r != scene::ok) {
+        // The scene layer says what is wrong with the file (cut short, not 8 or 24 bits, ...).
+        const std::string& why = scene::last_error();
         std::fprintf(stderr, "kelvara: texture %s could not be loaded (%s)\n", path.c_str(),
-                     Texture_Root ? scene::result_text(r) : "no scene root");
+                     !Texture_Root ? "no scene root" : why.empty() ? scene::result_text(r) : why.c_str());
         return nullptr;
     }
     return texture;

@@ -1,5 +1,6 @@
 #include "shell/display_setup.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -105,6 +106,7 @@ void Sort_Mode_List() {
 int Read_Race_Palette() {
     FILE* f = std::fopen("stunt_1/xs_sr1.col", "rb");
     if (!f) {
+        std::fprintf(stderr, "kelvara: the race palette stunt_1/xs_sr1.col cannot be opened: %s\n", std::strerror(errno));
         Record_Failure("Couldn't load GALDRYNE.PAL!");
         return 0;
     }
@@ -114,6 +116,7 @@ int Read_Race_Palette() {
     std::fclose(f);
     if (got != sizeof triples) {
         // A cut-short palette file is as good as a missing one.
+        std::fprintf(stderr, "kelvara: the race palette stunt_1/xs_sr1.col holds %zu of its 768 colour bytes\n", got);
         Record_Failure("Couldn't load GALDRYNE.PAL!");
         return 0;
     }
