@@ -27,16 +27,18 @@ constexpr double DEGREES_PER_RADIAN = 57.29577951308;
 enum class Entry_Read { entry, end, bad_token };
 
 // Reads the next `count` tokens into `tokens`. end: the end of the file was met
-// during the read (nothing is placed from it); bad_token: a token longer than
-// TOKEN_CHARACTERS.
-Entry_Read Read_Entry(std::FILE* file, char (*tokens)[TOKEN_CHARACTERS + 1], int count) {
+// during the read (nothing is placed from it; `got` says how many tokens of
+// the entry were there); bad_token: a token longer than TOKEN_CHARACTERS.
+Entry_Read Read_Entry(std::FILE* file, char (*tokens)[TOKEN_CHARACTERS + 1], int count, int& got) {
     bool end_met = false;
+    got = 0;
     for (int t = 0; t < count; ++t) {
         int c;
         do {
             c = std::fgetc(file);
         } while (c != EOF && std::isspace(c));
         if (c == EOF) return Entry_Read::end;
+        ++got;
         int length = 0;
         while (c != EOF && !std::isspace(c)) {
             if (length == TOKEN_CHARACTERS) return Entry_Read::bad_token;
@@ -161,6 +163,11 @@ Placement_File Open_Placement(const char* name, const char* const* model_files, 
     return file;
 }
 
+// The end of the file: an entry it cut short is told, not placed.
+void End_Of_Placement(const char* name, int got) {
+    if (got > 0) Course_File_Note(name, "its last entry is cut short by the end of the file; it is not placed");
+}
+
 int Bad_Token(const char* name) {
     Course_File_Note(name, "holds a token longer than 11 characters");
     return 0;
@@ -185,8 +192,12 @@ int PLACE_TREES(const char* name, Tree_Model_Set set, int32_t& count) {
     if (!file) return 0;
     char tokens[4][TOKEN_CHARACTERS + 1];
     for (;;) {
-        const Entry_Read read = Read_Entry(file.get(), tokens, 4);
-        if (read == Entry_Read::end) break;
+        int got = 0;
+        const Entry_Read read = Read_Entry(file.get(), tokens, 4, got);
+        if (read == Entry_Read::end) {
+            End_Of_Placement(name, got);
+            break;
+        }
         if (read == Entry_Read::bad_token) return Bad_Token(name);
         const double x = Token_Value(tokens[0]);
         const double z = Token_Value(tokens[2]);  // tokens[1], the height, is not used
@@ -214,8 +225,12 @@ int PLACE_GATES(const char* name, Gate_Model_Set set, int32_t& count) {
     if (!file) return 0;
     char tokens[5][TOKEN_CHARACTERS + 1];
     for (;;) {
-        const Entry_Read read = Read_Entry(file.get(), tokens, 5);
-        if (read == Entry_Read::end) break;
+        int got = 0;
+        const Entry_Read read = Read_Entry(file.get(), tokens, 5, got);
+        if (read == Entry_Read::end) {
+            End_Of_Placement(name, got);
+            break;
+        }
         if (read == Entry_Read::bad_token) return Bad_Token(name);
         const double x = Token_Value(tokens[0]);
         const double z = Token_Value(tokens[2]);

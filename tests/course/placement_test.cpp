@@ -102,14 +102,15 @@ TEST_F(Placement, EntryEndingTheFileWithoutALineEndIsNotPlaced) {
     const struct {
         const char* text;
         int32_t placed;
+        bool told;  // a line on standard error says the last entry was cut
     } cases[] = {
-        {"1 0 1 20\n2 0 2 20\n", 2},
-        {"1 0 1 20\n2 0 2 20", 1},
-        {"1 0 1 20\n2 0 2 20 ", 2},
-        {"1 0 1 20\n2 0 2\n", 1},  // a short last entry
-        {"", 0},
-        {"\n\n", 0},
-        {"1\t0\t1\t20\r\n2 0\n2 20\n", 2},  // any white space separates tokens
+        {"1 0 1 20\n2 0 2 20\n", 2, false},
+        {"1 0 1 20\n2 0 2 20", 1, true},
+        {"1 0 1 20\n2 0 2 20 ", 2, false},
+        {"1 0 1 20\n2 0 2\n", 1, true},  // a short last entry
+        {"", 0, false},
+        {"\n\n", 0, false},
+        {"1\t0\t1\t20\r\n2 0\n2 20\n", 2, false},  // any white space separates tokens
     };
     for (const auto& c : cases) {
         Release_Course();
@@ -118,8 +119,11 @@ TEST_F(Placement, EntryEndingTheFileWithoutALineEndIsNotPlaced) {
                                       Square_High(-100, 2000, -100, 2000, 10)});
         Ground_Block_Count = 1;
         int32_t count = 0;
+        testing::internal::CaptureStderr();
         EXPECT_EQ(Place_Trees(c.text, count), 1);
+        const std::string said = testing::internal::GetCapturedStderr();
         EXPECT_EQ(count, c.placed) << '"' << c.text << '"';
+        EXPECT_EQ(said.find("cut short") != std::string::npos, c.told) << '"' << c.text << "\": " << said;
     }
 }
 
