@@ -79,6 +79,22 @@ int Set_View_Distance(const Event_Entry& event) {
     return 1;
 }
 
+// A dark race shows the night panorama behind the course. The sky dome the
+// course was built with stays where it was built (only a daylight race
+// carries it along with the racer), so in the dark it would stand as a flat
+// wall over the panorama until the racer rode out of it; it comes off here,
+// as the restart takes it off when it turns a race dark, and the restart to
+// daylight hangs it back.
+int Hide_Sky_Dome_In_The_Dark() {
+    if (Dark_Course != 1 || !Sky_Model_Active || !Sky_Frame || !Sky_Mesh) return 1;
+    const scene::Result r = Sky_Frame->delete_visual(Sky_Mesh);
+    if (r != scene::ok && r != scene::err::not_found) {
+        REPORT_RM(r);
+        return 0;
+    }
+    return 1;
+}
+
 // Takes banner `from` off the course and hangs `to` in its place.
 int Swap_Banner(int from, int to) {
     if (!Course_Frame) return 1;
@@ -238,6 +254,7 @@ int EVENT_FRAME() {
     if (!event) return 1;
     switch (Mode_Phase) {
         case 1:
+            if (!Hide_Sky_Dome_In_The_Dark()) return 0;
             if (!Load_Event_Pictures(*event)) return 0;
             Next_Phase(*event, 2);
             return 1;

@@ -26,6 +26,12 @@ constexpr Text_Place TIME_LEFT_AT[2] = {{102, 38}, {135, 50}};
 constexpr Text_Place SPEED_AT[2] = {{452, 38}, {565, 50}};
 constexpr Text_Place SPEED_1_SPEED_AT = {565, 16};
 
+// The display's font: the window font's cell, a little smaller at 640x480,
+// where the speed at (565, y) has only the 75 pixels up to the screen's edge
+// for a sled's "131.9 mph" (full throttle on the speed course at the fastest
+// game speed).
+constexpr int FONT_HEIGHT[2] = {16, 14};
+
 }  // namespace
 
 void Format_Race_Clock(const Race_Clock& clock, char* out) {
@@ -51,7 +57,9 @@ int Draw_Race_Display() {
     char text[48];
     Format_Race_Clock(Race_Time, text);
     platform::TextContext dc(Back_Buffer);
-    dc.select_font(platform::default_window_font());
+    platform::FontSpec font = platform::default_window_font();
+    font.height = FONT_HEIGHT[large];
+    dc.select_font(font);
     dc.set_background_mode(platform::BackgroundMode::transparent);
     dc.set_text_color(YELLOW);
     dc.text_out(RACE_TIME_AT[large].x, RACE_TIME_AT[large].y, text);
@@ -65,7 +73,10 @@ int Draw_Race_Display() {
         dc.text_out(TIME_LEFT_AT[large].x, TIME_LEFT_AT[large].y, text);
     }
 
-    Format_Race_Speed(Player_Racer.eff_speed, Game_Options.game_speed, large, text);
+    // Until GO the racer stands still, whatever the settling steps of the
+    // first two frames left in its speed.
+    const double speed = Mode_Phase >= 8 ? Player_Racer.eff_speed : 0.0;
+    Format_Race_Speed(speed, Game_Options.game_speed, large, text);
     dc.set_text_color(YELLOW);
     const Text_Place at = Game_Mode == MODE_SPEED_1 && large ? SPEED_1_SPEED_AT : SPEED_AT[large];
     dc.text_out(at.x, at.y, text);

@@ -134,6 +134,15 @@ void Loss_Rules(const Event_Entry& event) {
     }
 }
 
+// The frame that ends the race leaves the event, and the frame cycle draws
+// the race display only while the event runs; yet this frame's strips were
+// repainted like any other's. The clocks go back on now, in their final
+// state, so that the last picture of the race still shows them. Like the
+// strips, they are left out when there is no back buffer.
+void Draw_Last_Display() {
+    if (!Demo_Mode && Back_Buffer) Draw_Race_Display();
+}
+
 void Finish(const Event_Entry&) {
     for (int i = 0; i < 4; ++i)
         for (int j = i + 1; j < 4; ++j)
@@ -192,8 +201,12 @@ int Race_Frame(const Event_Entry& event) {
     }
     if (event.end_line.Holds(p.pos_x, p.pos_y, p.pos_z)) {
         // A demo has no placing: it goes back to the game-over screen.
-        if (Demo_Mode) Set_Mode(MODE_GAME_OVER, 1, 1);
-        else Finish(event);
+        if (Demo_Mode) {
+            Set_Mode(MODE_GAME_OVER, 1, 1);
+            return 1;
+        }
+        Draw_Last_Display();
+        Finish(event);
         return 1;
     }
     Run_Clocks(event);
@@ -203,6 +216,9 @@ int Race_Frame(const Event_Entry& event) {
     // move): the demo ends when its time runs out (or Escape), or when the
     // rival it follows has finished.
     const bool demo_over = Demo_Mode && (Race_Over == 1 || Finish_Times[0] != 9999999);
-    if ((Race_Over == 1 && Racer_Stopped == 1) || demo_over) Set_Mode(MODE_GAME_OVER, 1, 1);
+    if ((Race_Over == 1 && Racer_Stopped == 1) || demo_over) {
+        Draw_Last_Display();
+        Set_Mode(MODE_GAME_OVER, 1, 1);
+    }
     return 1;
 }

@@ -283,6 +283,15 @@ const std::vector<Fault>& faults() {
                  return text + extra_mesh({{{x - 60, y, z - 40}, {x, y, z + 40}, {x + 60, y, z - 40}}});
              }));
          }},
+        {"the READY banner raised into the heads-up strip", "banners", "RDY banner", true,
+         [](const fs::path& root, Edits& edits) {
+             // a board 60 units ahead of the start, 50 to 60 above the eye
+             const float x = float(stunt_1().start_x), z = float(stunt_1().start_z) - 60;
+             const float y = float(stunt_1().route.front().ground) + 57;
+             edits.push_back(std::make_unique<Edit>(root, "stunt_1/STRT_RDY.X", [=](const std::string& text) {
+                 return text + extra_mesh({{{x - 40, y, z}, {x + 40, y, z}, {x, y + 10, z}}}, nullptr, {0, 0, 1});
+             }));
+         }},
         {"a level COLLISION face", "wall face", "lies level", true,
          [](const fs::path& root, Edits& edits) {
              const Block_Vertex v = off_track(600);

@@ -8,6 +8,12 @@
 #define KELVARA_HAVE_SCENE_IMAGES 1
 #endif
 
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
 #include "formats.h"
 #include "rng.h"
 
@@ -60,6 +66,33 @@ TEST(SceneTextures, EightBitBitmapUsesItsColourTable) {
     EXPECT_EQ(got.pixels[2] & 0xFFFFFF, 0x0A141Eu);
     EXPECT_EQ(got.pixels[3] & 0xFFFFFF, 0x0A141Eu);
     EXPECT_EQ(got.pixels[5] & 0xFFFFFF, 0xFF0000u);
+}
+// The course surfaces as the game reads them from the data folder: no pixel
+// stands out brighter than all eight of its neighbours (the tile wraps), which
+// close to the camera shows as a bright speck on the snow.
+TEST(SceneTextures, CourseSurfacesHaveNoLoneBrightSpecks) {
+    for (const char* name : {"snow_1.bmp", "snow_2.bmp", "rock_1.bmp", "ice_1.bmp", "wall_1.bmp"}) {
+        std::ifstream in(std::string(KELVARA_BINARY_DIR "/data/stunt_1/textures/") + name, std::ios::binary);
+        ASSERT_TRUE(in) << name << ": build the data folder first";
+        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        scene::Image got;
+        ASSERT_EQ(scene::decode_image(bytes.data(), bytes.size(), name, got), 0) << name;
+        const int w = got.width, h = got.height;
+        auto light = [&](int x, int y) {
+            const uint32_t p = got.pixels[size_t((y + h) % h) * w + size_t((x + w) % w)];
+            return int((p >> 16) & 255) * 30 + int((p >> 8) & 255) * 59 + int(p & 255) * 11;  // x100
+        };
+        int specks = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                int brightest = 0;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx)
+                        if (dx || dy) brightest = std::max(brightest, light(x + dx, y + dy));
+                specks += light(x, y) > brightest + 1200;  // 12 levels of 255 above every neighbour
+            }
+        EXPECT_EQ(specks, 0) << name;
+    }
 }
 #else
 TEST(SceneTextures, BitmapsAndPixmapsDecodeToTheColoursWritten) { GTEST_SKIP() << "the scene layer has no picture reader yet"; }

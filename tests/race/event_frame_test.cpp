@@ -63,6 +63,40 @@ TEST_F(Event_Test, TheFirstFrameSetsTheEventsClocks) {
     }
 }
 
+TEST_F(Event_Test, ADarkRaceTakesTheSkyDomeDown) {
+    struct Case {
+        int32_t mode, dark, sky_model;
+        bool dome_after;
+    } cases[] = {
+        {MODE_TUNNEL_1, 1, 1, false},  // the tunnel, raced in the dark: the night panorama only
+        {MODE_STUNT_1, 1, 1, false},   // a dark demo course
+        {MODE_TUNNEL_1, 0, 1, true},   // the tunnel by day keeps its dome
+        {MODE_SLALOM_1, 0, 1, true},
+        {MODE_TUNNEL_1, 1, 0, true},   // no sky model: the dome is left alone
+    };
+    for (const Case& c : cases) {
+        scene::Frame sky;
+        scene::MeshBuilder* dome = nullptr;
+        ASSERT_EQ(scene::MeshBuilder::create(dome), scene::ok);
+        ASSERT_EQ(sky.add_visual(dome), scene::ok);
+        Sky_Frame = &sky;
+        Sky_Mesh = dome;
+        Dark_Course = c.dark;
+        Sky_Model_Active = c.sky_model;
+        Set_Mode(c.mode, 1, 1);
+        ASSERT_EQ(EVENT_FRAME(), 1) << c.mode;
+        bool hangs = false;
+        for (const auto& v : sky.visuals()) hangs = hangs || v.get() == dome;
+        EXPECT_EQ(hangs, c.dome_after) << c.mode << " dark " << c.dark << " sky model " << c.sky_model;
+        // a second race start on a dome already taken down goes on
+        Set_Mode(c.mode, 1, 1);
+        EXPECT_EQ(EVENT_FRAME(), 1);
+        Sky_Frame = nullptr;
+        Sky_Mesh = nullptr;
+        dome->release();
+    }
+}
+
 TEST_F(Event_Test, AMissingPictureStopsTheEvent) {
     const std::filesystem::path empty = std::filesystem::temp_directory_path() / "kelvara_race_empty";
     std::filesystem::create_directories(empty);

@@ -1,6 +1,10 @@
 // The race display's text (clocks, colours, speed, layout by event and
 // screen size) and the crowd applause's fades.
+#include <unistd.h>
+
 #include <cstring>
+#include <filesystem>
+#include <vector>
 
 #include "platform/platform.h"
 #include "race/race_fixture.h"
@@ -123,6 +127,132 @@ TEST_F(Display_Test, LayoutByEventAndScreenSize) {
 TEST_F(Display_Test, NoBackBufferStopsTheFrame) {
     Back_Buffer = nullptr;
     EXPECT_EQ(Draw_Race_Display(), 0);
+}
+
+// The display over the event's own border picture, as the race shows it.
+class Display_Over_Border_Test : public Display_Test {
+protected:
+    void SetUp() override {
+        Display_Test::SetUp();
+        previous_folder = std::filesystem::current_path();
+        ASSERT_EQ(chdir(KELVARA_BINARY_DIR "/data"), 0) << "build the data_folder target first";
+    }
+    void TearDown() override {
+        std::filesystem::current_path(previous_folder);
+        Display_Test::TearDown();
+    }
+    // The first frame of `mode` paints its border; returns the painted screen.
+    std::vector<uint8_t> Enter(int32_t mode, uint32_t width, uint32_t height) {
+        Use_Screen(width, height);
+        Set_Mode(mode, 1, 1);
+        EXPECT_EQ(EVENT_FRAME(), 1);
+        Mode_Phase = 8;
+        return Screen();
+    }
+    std::vector<uint8_t> Screen() const {
+        return std::vector<uint8_t>(surface->data(), surface->data() + surface->pitch() * surface->height());
+    }
+    void Show(const std::vector<uint8_t>& screen) { std::memcpy(surface->data(), screen.data(), screen.size()); }
+    static uint16_t Pixel(const std::vector<uint8_t>& screen, size_t i) {
+        uint16_t p;
+        std::memcpy(&p, screen.data() + i * 2, 2);
+        return p;
+    }
+    // The inside of a well is near black; its rim and the panel are not.
+    static bool In_Well(uint16_t p) { return (p >> 11) <= 3 && ((p >> 5) & 63) <= 6 && (p & 31) <= 6; }
+    std::filesystem::path previous_folder;
+};
+
+TEST_F(Display_Over_Border_Test, EveryTextStaysInsideItsWellAtEverySpeed) {
+    // The sled's highest speed: full throttle on the speed course (33) plus the
+    // push of the steepest slope (11 / 6), times the sled's speed factor there (1.1).
+    const double top = (33.0 + 11.0 / 6.0) * 1.1;
+    struct Case {
+        int32_t mode;
+        uint32_t width, height;
+    } cases[] = {{MODE_STUNT_1, 640, 480},  {MODE_STUNT_1, 512, 384},  {MODE_SPEED_1, 640, 480},
+                 {MODE_SPEED_1, 512, 384},  {MODE_STUNT_2, 640, 480},  {MODE_STUNT_2, 512, 384},
+                 {MODE_SLALOM_1, 640, 480}, {MODE_SLALOM_1, 512, 384}, {MODE_TUNNEL_1, 640, 480},
+                 {MODE_TUNNEL_1, 512, 384}};
+    for (const Case& c : cases) {
+        const std::vector<uint8_t> border = Enter(c.mode, c.width, c.height);
+        Race_Time = {2, 48880};
+        Par_Time = {2, 40159};
+        Time_Left = {1, 38880};
+        for (int32_t game_speed = 0; game_speed <= 2; ++game_speed) {
+            Game_Options.game_speed = game_speed;
+            std::vector<double> speeds;
+            for (double v = 0.0; v < top; v += 0.37) speeds.push_back(v);
+            speeds.push_back(top);
+            for (double v : speeds) {
+                Show(border);
+                Player_Racer.eff_speed = v;
+                ASSERT_EQ(Draw_Race_Display(), 1);
+                const std::vector<uint8_t> shown = Screen();
+                int written = 0, outside = 0;
+                for (size_t i = 0; i < shown.size() / 2; ++i) {
+                    if (Pixel(shown, i) == Pixel(border, i)) continue;
+                    ++written;
+                    if (!In_Well(Pixel(border, i))) ++outside;
+                }
+                EXPECT_GT(written, 0);
+                EXPECT_EQ(outside, 0) << "event " << c.mode << " at " << c.width << "x" << c.height
+                                      << ", game speed " << game_speed << ", speed " << v;
+                if (outside) break;
+            }
+        }
+    }
+}
+
+TEST_F(Display_Over_Border_Test, TheSpeedReadsZeroUntilGo) {
+    const std::vector<uint8_t> border = Enter(MODE_STUNT_1, 640, 480);
+    auto shown = [&](int32_t phase, double eff_speed) {
+        Show(border);
+        Mode_Phase = phase;
+        Player_Racer.eff_speed = eff_speed;
+        EXPECT_EQ(Draw_Race_Display(), 1);
+        return Screen();
+    };
+    const std::vector<uint8_t> standing = shown(8, 0.0);
+    // the first two frames' steps leave a little speed on a sloping start
+    for (int32_t phase : {2, 4, 5, 6, 7}) EXPECT_EQ(shown(phase, 0.48), standing) << "phase " << phase;
+    EXPECT_NE(shown(8, 0.48), standing);
+}
+
+TEST_F(Display_Over_Border_Test, TheLastRaceFrameKeepsTheClocks) {
+    struct Case {
+        int32_t mode;
+        uint32_t width, height;
+        double x, z;
+        int32_t race_over;
+        int32_t next_mode;
+        struct {
+            int x, y;
+            bool drawn;
+        } places[4];  // race time, par, time left, speed
+    } cases[] = {
+        {MODE_STUNT_1, 640, 480, 0, -11000, 0, MODE_PLACING,  // past the end line
+         {{135, 16, true}, {565, 16, true}, {135, 50, true}, {565, 50, true}}},
+        {MODE_SLALOM_1, 512, 384, 19100, 4100, 0, MODE_PLACING,
+         {{102, 12, true}, {452, 11, true}, {102, 38, true}, {452, 38, true}}},
+        {MODE_STUNT_1, 640, 480, 0, 0, 1, MODE_GAME_OVER,  // out of time and stopped
+         {{135, 16, true}, {565, 16, true}, {135, 50, true}, {565, 50, true}}},
+        {MODE_SPEED_1, 640, 480, -15100, 0, 0, MODE_PLACING,
+         {{135, 16, true}, {565, 16, true}, {135, 50, false}, {565, 50, false}}},
+    };
+    for (const Case& c : cases) {
+        Enter(c.mode, c.width, c.height);
+        Phase_Clock = Frame_Time;
+        Race_Over = Racer_Stopped = c.race_over;
+        Player_Racer.pos_x = c.x;
+        Player_Racer.pos_z = c.z;
+        ASSERT_EQ(EVENT_FRAME(), 1);
+        ASSERT_EQ(Game_Mode, c.next_mode) << c.mode;
+        for (const auto& p : c.places) {
+            EXPECT_EQ(Count(p.x, p.y, p.x + 40, p.y + 20, YELLOW) > 0, p.drawn)
+                << "event " << c.mode << " " << c.width << " at " << p.x << "," << p.y;
+        }
+    }
 }
 
 class Applause_Test : public Racer_Test {

@@ -33,6 +33,7 @@ std::vector<CourseInfo> build() {
         CourseInfo s;
         s.folder = "stunt_1";
         s.start_x = 988.9; s.start_z = 11395.57; s.dir_x = 0; s.dir_z = -1;
+        s.start_slope = 9.0;
         s.dark = false;
         s.route = {{988.9, 11395.57, 1500}, {955, 7765, 1040},     {880, 5560, 580},         {741, 4100, 524},
                    {125, 2700, 440},        {90, 1300, 250},       {540, 300, 170},          {640, -800, -110},
@@ -65,6 +66,7 @@ std::vector<CourseInfo> build() {
         CourseInfo s;
         s.folder = "stunt_2";
         s.start_x = 28776; s.start_z = 7221; s.dir_x = -1; s.dir_z = 0;
+        s.start_slope = 1.6;
         s.dark = false;
         s.route = {{28776, 7221, 7450},   {27760, 7222, 7420},   {26500, 7224, 7330},  {25100, 7227, 7170},
                    {21450, 7240, 6000},   {19865, 7245.5, 5802.5}, {15600, 7260, 5380}, {14729, 8200, 5200},
@@ -87,6 +89,7 @@ std::vector<CourseInfo> build() {
         CourseInfo s;
         s.folder = "slalom_1";
         s.start_x = 23067; s.start_z = 711; s.dir_x = -1; s.dir_z = 0;
+        s.start_slope = 10.4;
         s.dark = false;
         s.route = {{23067, 711, 0},     {18000, 735, -950},  {13400, 760, -1830}, {12300, 1500, -2050},
                    {12250, 2800, -2300}, {12300, 4700, -2650}, {13200, 5000, -2850}, {16700, 5120, -3450},
@@ -108,6 +111,7 @@ std::vector<CourseInfo> build() {
         CourseInfo s;
         s.folder = "tunnel_1";
         s.start_x = -674; s.start_z = -845; s.dir_x = -1; s.dir_z = 0;
+        s.start_slope = 11.2;
         s.dark = true;
         s.route = {{-674, -845, 0},       {-8000, -560, -1480},  {-16280.5, -253.695, -3182.2}, {-21000, -300, -4230},
                    {-29090, -388, -6174}, {-29956.04, -390.3, -6350.3}, {-30500, -391, -6461},
@@ -128,6 +132,7 @@ std::vector<CourseInfo> build() {
         CourseInfo s;
         s.folder = "speed_1";
         s.start_x = 25643; s.start_z = -1619; s.dir_x = -1; s.dir_z = 0;
+        s.start_slope = 12.7;
         s.dark = false;
         s.route = {{25643, -1619, 10600}, {24300, -1580, 10290}, {12900, -1200, 6397}, {3200, -800, 3143},
                    {-5300, -600, 212},    {-13200, -500, -2380}, {-13600, -495, -2522}, {-14767, -480, -2900},

@@ -14,6 +14,10 @@ struct CourseInfo {
     std::string folder;
     double start_x = 0, start_z = 0;
     double dir_x = 0, dir_z = -1;  // direction of travel at the start
+    // How steeply the ground at the start runs downhill, in degrees: the racer
+    // looks down along it through the countdown, so the start banners are
+    // placed for that view (the course check measures it on the built ground).
+    double start_slope = 0;
     bool dark = false;     // raced at night (the tunnel)
     std::vector<RoutePoint> route;  // start to the end of the run-out
     int path_points = 0;   // points in each racer path (0: as many as the route needs)

@@ -490,6 +490,48 @@ bool ground_at(double x, double z, const Block_Face*& face, double& y) { return 
 
 // Racer paths: ground under every point, and the highest face is the one the
 // path rides (the face nearest its recorded height).
+// The start banners as the racer sees them through the countdown: from the
+// start's eye, looking down the slope of the ground it stands on, the top of
+// every banner lies in the upper half of the race view, below its top edge
+// (the heads-up strip covers everything above it). The view is the same at
+// both screen sizes (640x350 and 512x280 with the field 0.75 across).
+void check_banners_in_view(Report& r, const CourseInfo& info, const Block_Face& start_face, double ground_y) {
+    constexpr double FIELD = 0.75, VIEW_WIDTH = 640, VIEW_HEIGHT = 350, EYE = 7;
+    const double half_height = FIELD * VIEW_HEIGHT / VIEW_WIDTH;
+    const double length = std::hypot(info.dir_x, info.dir_z);
+    const double dx = info.dir_x / length, dz = info.dir_z / length;
+    // The camera follows the ground with some smoothing, so it looks down by
+    // about the slope of the face under the start or of the first stretch of
+    // the run, which the course data gives: the banners must read at either.
+    const double face_pitch = std::atan(-plane_rise(start_face, dx, dz));  // down positive
+    const double face_slope = face_pitch * 180 / 3.14159265358979;
+    if (std::fabs(face_slope - info.start_slope) > 3) {
+        r.add("banners", fmt("the ground at the start runs %.1f degrees downhill, the course data says %.1f",
+                             face_slope, info.start_slope));
+    }
+    static const char* names[4] = {"STR", "RDY", "SET", "GO"};
+    for (int b = 0; b < 4; ++b) {
+        scene::Box box;
+        if (!Banner_Meshes[b] || Banner_Meshes[b]->get_box(box) != scene::ok) continue;
+        // the nearest edge of the board's top, relative to the eye
+        double ahead = 1e9;
+        for (double x : {box.min.x, box.max.x})
+            for (double z : {box.min.z, box.max.z})
+                ahead = std::min(ahead, (x - info.start_x) * dx + (z - info.start_z) * dz);
+        const double up = box.max.y - (ground_y + EYE);
+        for (double pitch : {face_pitch, info.start_slope * 3.14159265358979 / 180}) {
+            const double depth = ahead * std::cos(pitch) - up * std::sin(pitch);
+            const double rise = ahead * std::sin(pitch) + up * std::cos(pitch);
+            const double row = depth > 0 ? rise / depth / half_height : 99;  // 0 the view's centre, 1 its top edge
+            if (!(row > 0.0 && row < 0.95)) {
+                r.add("banners", fmt("the top of the %s banner is seen at %.0f%% of the race view's upper half from "
+                                     "the start looking %.1f degrees down (it must lie between the centre and 95%%)",
+                                     names[b], row * 100, pitch * 180 / 3.14159265358979));
+            }
+        }
+    }
+}
+
 void check_path_ground(Report& r, const NamedPath& path) {
     for (size_t i = 0; i < path.points.size(); ++i) {
         const Path_Point& p = path.points[i];
@@ -1023,6 +1065,7 @@ int check_course(const fs::path& dir, const std::string& folder) {
                                   y, at(info->start_x, info->start_z).c_str(), level_y));
             }
         }
+        if (face) check_banners_in_view(r, *info, *face, y);
         for (const NamedPath& path : paths) check_path_ground(r, path);
         for (const auto& [file, entries] : placed) check_entries_ground(r, file, entries);
         check_trees_off_paths(r, paths);

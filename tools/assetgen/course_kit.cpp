@@ -106,6 +106,30 @@ std::vector<double> rows(const Shape& shape, double s0, double s1, double step) 
     return out;
 }
 
+namespace {
+// The ground's normal at row s, for the cell that spans l0..l1 across and
+// lies on the `inward` side of the row (+1: further along the run). The slope
+// along the run is taken on both sides of the row and averaged, the slope
+// across is the cell's own; so every cell and every ground file meeting at a
+// row gets the same normal there and the lighting runs on across the seams.
+// A real crease (a lip, a cliff edge) keeps each side's own normal.
+Vec3 ground_normal(const Shape& shape, double s, double l, double l0, double l1, int inward) {
+    constexpr double kStep = 0.5;
+    constexpr float kCrease = 0.94f;  // about 20 degrees between the two sides
+    const Vec3 across = shape.point(s, l1) - shape.point(s, l0);
+    const Vec3 here = shape.point(s, l);
+    auto up = [&](Vec3 along) {
+        Vec3 n = normalize(cross(along, across));
+        return n.y < 0 ? n * -1 : n;
+    };
+    const Vec3 ahead = up(shape.point(s + kStep, l) - here), behind = up(here - shape.point(s - kStep, l));
+    if (dot(ahead, behind) < kCrease) return inward > 0 ? ahead : behind;
+    return normalize(ahead + behind);
+}
+
+constexpr float kLeanLimit = 0.9925f;  // about 7 degrees
+}  // namespace
+
 void add_ground(Mesh& m, const Shape& shape, const std::vector<double>& rows, const std::vector<double>& laterals,
                 int mat, double uv_scale) {
     for (size_t i = 0; i + 1 < rows.size(); ++i) {
@@ -115,8 +139,20 @@ void add_ground(Mesh& m, const Shape& shape, const std::vector<double>& rows, co
             double l0 = laterals[k], l1 = laterals[k + 1];
             float u0 = f(l0 / uv_scale), u1 = f(l1 / uv_scale);
             Vec3 a0 = shape.point(a, l0), a1 = shape.point(a, l1), b0 = shape.point(b, l0), b1 = shape.point(b, l1);
-            m.add_polygon({a0, b0, b1}, {0, 1, 0}, mat, {{u0, va}, {u0, vb}, {u1, vb}});
-            m.add_polygon({a0, b1, a1}, {0, 1, 0}, mat, {{u0, va}, {u1, vb}, {u1, va}});
+            Vec3 na0 = ground_normal(shape, a, l0, l0, l1, 1), na1 = ground_normal(shape, a, l1, l0, l1, 1);
+            Vec3 nb0 = ground_normal(shape, b, l0, l0, l1, -1), nb1 = ground_normal(shape, b, l1, l0, l1, -1);
+            // The racers take vertex 0's normal for the slope of the whole
+            // face: where the shared normal leans too far from a face's own
+            // plane (the inside of a tight bend), that face stays flat.
+            auto triangle = [&](std::vector<Vec3> corners, std::vector<Vec3> normals,
+                                std::vector<std::array<float, 2>> uv) {
+                Vec3 plane = normalize(cross(corners[1] - corners[0], corners[2] - corners[0]));
+                if (plane.y < 0) plane = plane * -1;
+                if (dot(plane, normals[0]) < kLeanLimit) normals.assign(3, plane);
+                m.add_smooth(corners, normals, {0, 1, 0}, mat, uv);
+            };
+            triangle({a0, b0, b1}, {na0, nb0, nb1}, {{u0, va}, {u0, vb}, {u1, vb}});
+            triangle({a0, b1, a1}, {na0, nb1, na1}, {{u0, va}, {u1, vb}, {u1, va}});
         }
     }
 }

@@ -70,7 +70,8 @@ private:
 std::vector<double> rows(const Shape& shape, double s0, double s1, double step);
 
 // Ground between rows, across the given lateral offsets (ascending), two
-// triangles per cell, face normals up (the racers lean to vertex 0's normal).
+// triangles per cell, upward; the vertex normals follow the ground along the run, the same at a row
+// in every cell and file that meets there (the racers lean to vertex 0's normal).
 void add_ground(Mesh& m, const Shape& shape, const std::vector<double>& rows, const std::vector<double>& laterals,
                 int mat, double uv_scale);
 

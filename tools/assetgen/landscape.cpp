@@ -66,22 +66,41 @@ void paint_range(Image& img, uint32_t seed, const RangeStyle& st, bool wrap) {
         peaks /= norm;
         return st.base_y - st.height * static_cast<float>(0.15 + 0.85 * (0.45 * broad + 0.55 * peaks * peaks * 1.4));
     };
-    std::vector<float> top(size_t(img.w) + 4);
-    for (int x = -2; x < img.w + 2; ++x) top[size_t(x + 2)] = static_cast<float>(ridge(x + 0.5));
-    int gully_period = wrap ? std::max(1, img.w / 11) : 0;
-    double gully_scale = wrap ? double(gully_period) / img.w : 1.0 / 11;
+    // The ridge line over the picture and a margin either side, for the
+    // slopes measured wide below the peaks.
+    const int margin = static_cast<int>(std::ceil(st.height)) + 8;
+    std::vector<float> top(size_t(img.w + 2 * margin));
+    for (int x = -margin; x < img.w + margin; ++x) top[size_t(x + margin)] = static_cast<float>(ridge(x + 0.5));
+    auto ridge_at = [&](float x) {
+        const float c = std::clamp(x, float(-margin), float(img.w + margin - 1));
+        const int i = std::min(static_cast<int>(std::floor(c)), img.w + margin - 2);
+        const float f = c - float(i);
+        return top[size_t(i + margin)] * (1 - f) + top[size_t(i + 1 + margin)] * f;
+    };
+    // Light on a face: the mountain's side falls away from the ridge, so its
+    // slope across the picture is the ridge's slope measured over a width that
+    // grows with the depth below the ridge. Near the crest the light follows
+    // every notch; lower down whole flanks are lit or shaded, in cones under
+    // the peaks, and not in columns of one brightness.
+    const int texture_period = wrap ? std::max(1, img.w / 36) : 0;
+    const double texture_scale = wrap ? double(texture_period) / img.w : 1.0 / 36;
     for (int x = 0; x < img.w; ++x) {
-        float t = top[size_t(x + 2)];
-        float slope = (top[size_t(x + 4)] - top[size_t(x)]) / 4.0f * st.light_from;
+        const float t = top[size_t(x + margin)];
         for (int y = std::max(0, int(std::floor(t))); y < img.h; ++y) {
             float cover = std::clamp(float(y + 1) - t, 0.0f, 1.0f);
             float below = (y - t) / st.height;
             float depth = std::clamp((y - t) / std::max(1.0f, st.base_y - t), 0.0f, 1.0f);
-            // gullies: streaks running down the faces, stronger towards the foot
-            double g = fbm(x * gully_scale + (y - t) * 0.05 * st.light_from, y / 70.0, seed + 11, 3, gully_period);
-            float face = std::clamp(0.55f - slope * 1.5f + float(g - 0.5) * 0.45f, 0.0f, 1.0f);
+            const float w = 2.0f + 0.6f * std::max(0.0f, float(y) - t);
+            const float slope = (ridge_at(float(x) + w) - ridge_at(float(x) - w)) / (2 * w) * st.light_from;
+            // rock bands and snow texture: patches as wide as they are tall, a
+            // little drawn out down the fall line
+            double g = fbm(x * texture_scale + (y - t) * 0.012 * st.light_from, y / 40.0, seed + 11, 4, texture_period);
+            float face = std::clamp(0.55f - slope * 2.2f + float(g - 0.5) * 0.5f, 0.0f, 1.0f);
             float alt = std::clamp((st.base_y - y) / st.height, 0.0f, 1.0f);
-            bool rock = g > 0.6 + 0.3 * alt - 0.25 * std::min(1.0f, below * 3) && below > 0.05f;
+            // bare rock on the steep shaded flanks, where snow does not hold
+            bool rock = g > 0.58 + 0.3 * alt - 0.25 * std::min(1.0f, below * 3) +
+                                0.35f * (face - 0.4f) &&
+                        below > 0.05f;
             Color c = rock ? mix(scale(st.rock, 0.75f), st.rock, face) : mix(st.shade, st.snow, face);
             c = mix(c, st.haze, st.haze_amount * depth + 0.15f * (1 - alt));
             img.blend(x, y, c, cover);

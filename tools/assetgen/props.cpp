@@ -59,8 +59,17 @@ Model banner_model(const CourseInfo& c, int which) {
     double ground = c.route.front().ground;
     Vec3 d = normalize(Vec3{static_cast<float>(c.dir_x), 0, static_cast<float>(c.dir_z)});
     Vec3 side = cross(Vec3{0, 1, 0}, d);  // to the racer's right
-    Vec3 centre{static_cast<float>(c.start_x) + d.x * 60, 0, static_cast<float>(c.start_z) + d.z * 60};
+    const auto ahead = static_cast<float>(kBannerDistance);
+    Vec3 centre{static_cast<float>(c.start_x) + d.x * ahead, 0, static_cast<float>(c.start_z) + d.z * ahead};
     float eye = static_cast<float>(ground + 7);
+    // The board spans a fixed band of the racer's view at the start, whatever
+    // the slope tips that view down by: on a steep start it hangs lower, over
+    // ground that has dropped as much.
+    const double pitch = c.start_slope * kPi / 180;
+    auto height_at = [&](double degrees) {
+        return eye + static_cast<float>(kBannerDistance * std::tan(degrees * kPi / 180 - pitch));
+    };
+    const float bottom = height_at(kBannerLowDegrees), top = height_at(kBannerHighDegrees);
     float half = 40;
     Mesh m;
     m.name = "Banner";
@@ -70,12 +79,13 @@ Model banner_model(const CourseInfo& c, int which) {
     int post = m.material(post_m);
     auto at = [&](float s, float y, float f) { return centre + side * s + d * f + Vec3{0, y, 0}; };
     // the board faces the racer (-d); its back is plain
-    m.add_polygon({at(-half, eye + 25, 0), at(half, eye + 25, 0), at(half, eye + 10, 0), at(-half, eye + 10, 0)}, d * -1,
-                  board, {{0, 0}, {1, 0}, {1, 1}, {0, 1}});
-    m.add_polygon({at(-half, eye + 25, 0.5f), at(half, eye + 25, 0.5f), at(half, eye + 10, 0.5f), at(-half, eye + 10, 0.5f)},
-                  d, post);
+    m.add_polygon({at(-half, top, 0), at(half, top, 0), at(half, bottom, 0), at(-half, bottom, 0)}, d * -1, board,
+                  {{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+    m.add_polygon({at(-half, top, 0.5f), at(half, top, 0.5f), at(half, bottom, 0.5f), at(-half, bottom, 0.5f)}, d, post);
+    // the posts stand on the ground under the board, which lies lower than the start's
+    const float foot = static_cast<float>(ground - kBannerDistance * std::tan(pitch)) - 2;
     for (float s : {-half - 1.5f, half + 1.5f}) {
-        Vec3 lo = at(s - 1, static_cast<float>(ground) - 2, -1), hi = at(s + 1, eye + 27, 1);
+        Vec3 lo = at(s - 1, foot, -1), hi = at(s + 1, top + 2, 1);
         add_box(m, {std::min(lo.x, hi.x), lo.y, std::min(lo.z, hi.z)}, {std::max(lo.x, hi.x), hi.y, std::max(lo.z, hi.z)},
                 post);
     }

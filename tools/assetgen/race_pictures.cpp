@@ -250,9 +250,12 @@ struct BorderGeometry {
     int strip0, strip1;    // first rows of the two repainted text strips (20 rows each)
     int left_x, right_x;   // where the game writes the clocks
     float text;            // label size
+    int speed_run_speed;   // the strip of the speed on the speed course (no par, no time left)
 };
-const BorderGeometry kBorder640{640, 480, 86, 435, 16, 50, 135, 565, 15};
-const BorderGeometry kBorder512{512, 384, 69, 348, 11, 38, 102, 452, 12};
+// On the speed course the game moves the speed up beside the race time at
+// 640x480 but leaves it in the lower strip at 512x384.
+const BorderGeometry kBorder640{640, 480, 86, 435, 16, 50, 135, 565, 15, 16};
+const BorderGeometry kBorder512{512, 384, 69, 348, 11, 38, 102, 452, 12, 38};
 
 Image border(const EventLook& e, const BorderGeometry& g, bool speed_event) {
     Image img(g.w, g.h);
@@ -289,7 +292,7 @@ Image border(const EventLook& e, const BorderGeometry& g, bool speed_event) {
     };
     labelled("TIME", g.left_x, g.strip0);
     if (speed_event) {
-        labelled("SPEED", g.right_x, g.strip0);
+        labelled("SPEED", g.right_x, g.speed_run_speed);
     } else {
         labelled("PAR", g.right_x, g.strip0);
         labelled("LEFT", g.left_x, g.strip1);

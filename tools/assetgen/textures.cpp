@@ -30,10 +30,27 @@ Image noise_texture(int w, int h, uint32_t seed, Color a, Color b, double featur
     return img;
 }
 
+// Packed snow close up: soft drifts, wind ripples across the run and a fine
+// grain in every pixel, all of it tiling. No lone bright grains: at the size
+// the ground is drawn they read as specks, not sparkle.
 Image snow(uint32_t seed, Color tint) {
-    Image img = noise_texture(128, 128, seed, scale(tint, 0.86f), tint, 16, 4);
-    Rng r(seed);
-    for (int i = 0; i < 90; ++i) img.blend(r.below(128), r.below(128), {1, 1, 1}, 0.8f);
+    constexpr int kSize = 128;
+    Image img = noise_texture(kSize, kSize, seed, scale(tint, 0.88f), tint, 32, 4);
+    constexpr double kTurn = 6.283185307179586;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            // ripples: five waves down the tile, bent twice across it
+            double bend = 0.12 * std::sin(kTurn * 2 * x / kSize) + 0.05 * std::sin(kTurn * 3 * (x + y) / kSize);
+            double ripple = 0.5 + 0.5 * std::sin(kTurn * (5.0 * y / kSize + bend));
+            // grain: a hash of the pixel and its neighbours, so no grain stands alone
+            double grain = 0;
+            for (int dy = 0; dy <= 1; ++dy)
+                for (int dx = 0; dx <= 1; ++dx)
+                    grain += lattice((x + dx) % kSize, (y + dy) % kSize, seed + 7);
+            grain = grain / 4 - 0.5;
+            float f = static_cast<float>(0.97 + 0.035 * ripple + 0.05 * grain);
+            img.at(x, y) = scale(img.at(x, y), f);
+        }
     return img;
 }
 
