@@ -231,18 +231,15 @@ int Run_Row(const Course_Entry& course, const Course_Row& row) {
         case Course_Group::attach: return Attach_Everything();
         case Course_Group::trees: {
             Pine_Names names;
+            // The placement told the fault and its file once already.
             if (!PLACE_TREES(row.file, Pine_Set(course.folder, names), Tree_Count) ||
                 (row.second_file && !PLACE_TREES(row.second_file, Broadleaf_Set(), Tree_Count))) {
-                Show_Scene_Failure();
                 return 0;
             }
             return Attach_Sprites(Tree_Table, Tree_Count);
         }
         case Course_Group::gates:
-            if (!PLACE_GATES(row.file, SLALOM_GATES, Gate_Count)) {
-                Show_Scene_Failure();
-                return 0;
-            }
+            if (!PLACE_GATES(row.file, SLALOM_GATES, Gate_Count)) return 0;  // told by the placement
             return Attach_Sprites(Gate_Table, Gate_Count);
         case Course_Group::sky: {
             const int32_t d = Game_Options.view_distance;

@@ -157,6 +157,7 @@ Placement_File Open_Placement(const char* name, const char* const* model_files, 
     Placement_File file(std::fopen(Game_Path(name).c_str(), "rb"));
     if (!file) {
         Course_File_Note(name, "cannot be opened");
+        Show_Scene_Failure();
         return nullptr;
     }
     if (!Load_Models(model_files, models, count, white, material)) return nullptr;
@@ -170,6 +171,7 @@ void End_Of_Placement(const char* name, int got) {
 
 int Bad_Token(const char* name) {
     Course_File_Note(name, "holds a token longer than 11 characters");
+    Show_Scene_Failure();
     return 0;
 }
 

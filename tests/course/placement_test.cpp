@@ -160,9 +160,9 @@ TEST_F(Placement, BadPlacementFilesFail) {
         const char* message;
         uint32_t pause;
     } cases[] = {
-        {nullptr, "trees.spr", 0},
+        {nullptr, "trees.spr", 5000},
         {"5000 0 5000 20\n", "A failure occured while building the scene.", 5000},  // over no ground
-        {"1 0 1 20\n123456789012 0 1 20\n", "longer than 11 characters", 0},
+        {"1 0 1 20\n123456789012 0 1 20\n", "longer than 11 characters", 5000},
     };
     for (const auto& c : cases) {
         std::filesystem::remove(folder.path() / "trees.spr");
@@ -173,6 +173,11 @@ TEST_F(Placement, BadPlacementFilesFail) {
         EXPECT_EQ(PLACE_TREES("trees.spr", trees, count), 0);
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_NE(err.find(c.message), std::string::npos) << err;
+        // The file and the fault, then the scene failure shown once (the builder adds none).
+        EXPECT_NE(err.find("trees.spr"), std::string::npos) << err;
+        const size_t shown = err.find("A failure occured while building the scene.");
+        EXPECT_NE(shown, std::string::npos) << err;
+        EXPECT_EQ(err.find("A failure occured while building the scene.", shown + 1), std::string::npos) << err;
         EXPECT_EQ(platform::time_get_time() - clock, c.pause);
     }
     // An 11-character token is fine.
