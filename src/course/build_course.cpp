@@ -297,19 +297,10 @@ int Create_Spinning_Tunnel() {
     return tunnel && Attach(Spin_Frame, tunnel) ? 1 : 0;
 }
 
-// Racer k's model for the current kind; any other kind races as a skier.
-std::string Racer_Model(const Course_Entry& course, int k) {
-    if (Racer_Kind < 0 || Racer_Kind > 2) Racer_Kind = 0;
-    static const char* const PATTERNS[3] = {"skier_%do", "sb%d_o", "sm%d_o"};
-    char stem[32];
-    std::snprintf(stem, sizeof stem, PATTERNS[Racer_Kind], k);
-    return std::string(course.folder) + "\\" + stem + ".X";
-}
-
 int Load_Racer_Models(const Course_Entry& course, int32_t racers) {
     if (!Make_Racer_Root_Frame()) return 0;
     for (int32_t k = 0; k < racers; ++k) {
-        const std::string model = Racer_Model(course, k + 1);
+        const std::string model = AI_Racer_Model_File(course.folder, k + 1);
         if (!Load_AI_Racer_Model(k, model.c_str())) return 0;
         AI_Animation_Times[k] = 0.0;
         if (AI_Frames[k]->set_position(Scene_Root_Frame, RACER_PARK_X, RACER_PARK_Y, RACER_PARK_Z) != scene::ok) {

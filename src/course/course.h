@@ -225,6 +225,10 @@ void Release_Course();
 // Start values of every table above (program start, tests): all empty.
 void Reset_Course_Tables();
 
+// "A failure occured while building the scene." on the screen, with its pause:
+// the message of every failed step of a course build or a race restart.
+void Show_Scene_Failure();
+
 // --- per-frame view work ---------------------------------------------------------
 // The ground rectangle (x and z) around the racer's view: the eye and the two
 // far corners of a 64-degree wedge `distance` long in the facing of `heading`.

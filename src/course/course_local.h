@@ -16,7 +16,6 @@ scene::Root* Course_Root();
 void Keep_Course_Reference(scene::Object* object);
 
 // The message every failed course step shows on screen.
-void Show_Scene_Failure();
 
 // Reports a failed scene call for a course file: the retained-mode failure
 // report and a line on standard error naming the file.

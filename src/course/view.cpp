@@ -20,20 +20,27 @@ constexpr double LAKE_NEAR_Z = 7765.0, LAKE_FAR_Z = 8855.0, LAKE_SURFACE_Y = 232
 constexpr uint32_t WATER_FOG_COLOUR = 0x106999;  // blue-green
 constexpr float WATER_FOG_END = 150.0f;
 
-// Attaches or takes off one entry's visual when it crossed the rectangle's
-// edge; nothing happens otherwise.
+// Hangs an entry's visual on its frame or takes it off, as `wanted` says,
+// when it is not so already. A failed call is reported; the flag keeps its
+// new value.
 template <class Entry>
-int Sweep(Entry& entry, scene::Frame* frame, scene::Visual* visual, const View_Rect& rect) {
-    const bool in_view = In_View(entry.box, rect);
-    if (in_view == (entry.in_scene != 0)) return 1;
-    entry.in_scene = in_view ? 1 : 0;
+int Hang(Entry& entry, scene::Frame* frame, scene::Visual* visual, bool wanted) {
+    if (wanted == (entry.in_scene != 0)) return 1;
+    entry.in_scene = wanted ? 1 : 0;
     if (!frame || !visual) return 1;
-    const scene::Result r = in_view ? frame->add_visual(visual) : frame->delete_visual(visual);
+    const scene::Result r = wanted ? frame->add_visual(visual) : frame->delete_visual(visual);
     if (r != scene::ok) {
         REPORT_RM(r);
         return 0;
     }
     return 1;
+}
+
+// Attaches or takes off one entry's visual when it crossed the rectangle's
+// edge; nothing happens otherwise.
+template <class Entry>
+int Sweep(Entry& entry, scene::Frame* frame, scene::Visual* visual, const View_Rect& rect) {
+    return Hang(entry, frame, visual, In_View(entry.box, rect));
 }
 
 template <class Entry>
@@ -51,16 +58,7 @@ int Sweep_Sprites(Sprite* table, int32_t count, const View_Rect& rect) {
 
 int Take_Off_Water(int32_t index) {
     if (index < 0 || index >= Water_Block_Count) return 1;
-    Visual_Block& water = Water_Blocks[index];
-    if (water.in_scene != 1) return 1;
-    water.in_scene = 0;
-    if (!Water_Frame || !water.mesh) return 1;
-    const scene::Result r = Water_Frame->delete_visual(water.mesh);
-    if (r != scene::ok) {
-        REPORT_RM(r);
-        return 0;
-    }
-    return 1;
+    return Hang(Water_Blocks[index], Water_Frame, Water_Blocks[index].mesh, false);
 }
 
 // stunt_1's lake: one water frame of the surface as seen from above, or of

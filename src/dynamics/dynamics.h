@@ -1,6 +1,7 @@
 // Racer dynamics: ground queries, the player's racer, the computer racers.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "course/course.h"
 #include "data/data.h"
@@ -173,6 +174,10 @@ int Make_Racer_Root_Frame();
 // frame under Racer_Root_Frame, parked at (741, 521, 4266) in its waiting
 // pose. Returns 1, or 0 after the 3D report (and a line naming the file).
 int Load_AI_Racer_Model(int32_t k, const char* file);
+// The model file of computer racer k (1-4) of the current Racer_Kind in
+// `folder` ("stunt_1\\skier_1o.X", "...\\sb1_o.X", "...\\sm1_o.X"); any other
+// kind is set back to the skier.
+std::string AI_Racer_Model_File(const char* folder, int32_t k);
 // Takes every racer's model, its frame and Racer_Root_Frame out of the scene
 // and gives them back.
 void Release_AI_Racer_Models();

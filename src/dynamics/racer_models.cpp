@@ -3,10 +3,12 @@
 // them back and loads the models of another racer kind. The racer tables
 // (AI_Frames, AI_Animations) and Racer_Root_Frame hold the references.
 #include <cstdio>
+#include <string>
 
 #include "data/data.h"
 #include "dynamics/dynamics.h"
 #include "images/images.h"
+#include "menu/menu.h"
 #include "shell/failure.h"
 #include "shell/platform_objects.h"
 
@@ -61,6 +63,14 @@ int Load_AI_Racer_Model(int32_t k, const char* file) {
         return 0;
     }
     return 1;
+}
+
+std::string AI_Racer_Model_File(const char* folder, int32_t k) {
+    if (Racer_Kind < 0 || Racer_Kind > 2) Racer_Kind = 0;
+    static const char* const PATTERNS[3] = {"%s\\skier_%do.X", "%s\\sb%d_o.X", "%s\\sm%d_o.X"};
+    char file[96];
+    std::snprintf(file, sizeof file, PATTERNS[Racer_Kind], folder, k);
+    return file;
 }
 
 void Release_AI_Racer_Models() {

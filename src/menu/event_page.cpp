@@ -103,10 +103,7 @@ int Read_Chooser_Picture(std::vector<uint8_t>& picture, const char* large_name, 
                                          : Read_Targa_512(picture.data(), small_name);
 }
 
-bool Draw_Screen_Picture(const uint8_t* picture, int32_t width, int32_t height) {
-    if (!Back_Buffer) return false;
-    platform::SurfaceLock lock;
-    if (Back_Buffer->lock(lock) != platform::ok) return false;
+void Copy_Screen_Picture(const uint8_t* picture, int32_t width, int32_t height, const platform::SurfaceLock& lock) {
     const auto screen_w = static_cast<int32_t>(lock.width), screen_h = static_cast<int32_t>(lock.height);
     if (width == screen_w && height == screen_h && width % 2 == 0) {
         Copy_Rectangle(picture, lock.bits, width, height, 0, 0, lock.pitch);
@@ -115,6 +112,13 @@ bool Draw_Screen_Picture(const uint8_t* picture, int32_t width, int32_t height) 
         Copy_Rectangle_Scaled(picture, width, height, lock.bits, lock.pitch, screen_w, screen_h, 0, 0, screen_w,
                               screen_h);
     }
+}
+
+bool Draw_Screen_Picture(const uint8_t* picture, int32_t width, int32_t height) {
+    if (!Back_Buffer) return false;
+    platform::SurfaceLock lock;
+    if (Back_Buffer->lock(lock) != platform::ok) return false;
+    Copy_Screen_Picture(picture, width, height, lock);
     Back_Buffer->unlock();
     return true;
 }
@@ -130,14 +134,14 @@ int Setup_Menu_Scene() {
     }
     if (Camera_Frame->set_position(Scene_Root_Frame, 0.0f, 59.71f, 15100.0f) != scene::ok ||
         Camera_Frame->set_orientation(Scene_Root_Frame, 0.0f, 0.0f, -1.0f, 0.0f, 1.0f, 0.0f) != scene::ok) {
-        Show_Diagnostic_Message("A failure occured while building the scene.\n");
+        Show_Scene_Failure();
         return 0;
     }
     if (!Add_Menu_Light(Ambient_Light_Frame, scene::LightType::ambient, 0.2f)) return 0;
     if (!Add_Menu_Light(Light_Frame, scene::LightType::directional, 1.05f)) return 0;
     if (Light_Frame->set_position(Scene_Root_Frame, 3592.0f, 5000.0f, 20000.0f) != scene::ok ||
         Light_Frame->set_orientation(Scene_Root_Frame, -1.0f, -1.0f, -1.0f, -1.0f, 1.0f, -1.0f) != scene::ok) {
-        Show_Diagnostic_Message("A failure occured while building the scene.\n");
+        Show_Scene_Failure();
         return 0;
     }
     return 1;

@@ -67,6 +67,9 @@ void Change_Option(int32_t row);
 // The fog colour and distances for the current fog_level and dark_fog (the
 // options page's fog row writes them after a level change).
 void Set_Fog_Parameters();
+// The fog colour and distances of fog_level for day light or the dark
+// (`dark` 1); level 0 leaves them as they are. Nothing is applied.
+void Set_Fog_For_Light(int32_t dark);
 
 // --- what the keys release --------------------------------------------------------
 // The 8-bit pages' display, palettes, pictures and sprite data.

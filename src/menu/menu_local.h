@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/display.h"
+
 // Phase 0 of the main page, once per run: joystick query, the 8-bit display,
 // the page pictures with their palettes and the sprite data.
 int Menu_Start_Up();
@@ -27,3 +29,5 @@ int Read_Chooser_Picture(std::vector<uint8_t>& picture, const char* large_name, 
 // buffer, fitted to the screen when it was made for the other screen size.
 // False when the back buffer could not be locked (nothing drawn).
 bool Draw_Screen_Picture(const uint8_t* picture, int32_t width, int32_t height);
+// The same into a back buffer already locked.
+void Copy_Screen_Picture(const uint8_t* picture, int32_t width, int32_t height, const platform::SurfaceLock& lock);

@@ -66,12 +66,11 @@ void Change_Fog(Options_Record& o) {
 
 }  // namespace
 
-void Set_Fog_Parameters() {
-    const Options_Record& o = Game_Options;
-    Dark_Course = o.dark_fog == 1 ? 1 : 0;
-    if (o.fog_level <= 0) return;
-    const bool near = o.fog_level >= 2;
-    if (Dark_Course) {
+void Set_Fog_For_Light(int32_t dark) {
+    const int32_t level = Game_Options.fog_level;
+    if (level <= 0) return;
+    const bool near = level >= 2;
+    if (dark) {
         Fog_Colour = 0;  // black night fog
         Fog_End = near ? 1000.0f : 1300.0f;
     } else {
@@ -79,6 +78,11 @@ void Set_Fog_Parameters() {
         Fog_End = near ? 1000.0f : 2000.0f;
     }
     Fog_Start = 0.0f;
+}
+
+void Set_Fog_Parameters() {
+    Dark_Course = Game_Options.dark_fog == 1 ? 1 : 0;
+    Set_Fog_For_Light(Dark_Course);
 }
 
 void Change_Option(int32_t row) {

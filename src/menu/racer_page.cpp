@@ -49,9 +49,9 @@ int Load_Racer_Pictures() {
 // The page and the current picture of each kind. On the 512x384 screen the
 // pictures shrink with the page so they stay in their panels.
 void Draw_Racer_Page(int32_t width, int32_t height) {
-    if (!Draw_Screen_Picture(Racer_Page_Picture.data(), width, height)) return;
     platform::SurfaceLock lock;
-    if (Back_Buffer->lock(lock) != platform::ok) return;
+    if (!Back_Buffer || Back_Buffer->lock(lock) != platform::ok) return;
+    Copy_Screen_Picture(Racer_Page_Picture.data(), width, height, lock);
     const auto screen_w = static_cast<int32_t>(lock.width), screen_h = static_cast<int32_t>(lock.height);
     for (int kind = 0; kind < RACER_KINDS; ++kind) {
         const Racer_Picture_Place& p = RACER_PLACES[kind];

@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr size_t PANORAMA_BUFFER_BYTES = 2000000;
 constexpr size_t BORDER_640_BUFFER_BYTES = 700000;
 constexpr size_t BORDER_512_BUFFER_BYTES = 400000;
 constexpr int LOCK_TRIES = 100;
@@ -44,11 +43,7 @@ int Load_Event_Pictures(const Event_Entry& event) {
     Reset_Sprite_Engine();
 
     if (event.panorama_always || Panorama_Condition()) {
-        std::vector<uint8_t>().swap(Panorama_Picture);
-        Panorama_Picture.assign(PANORAMA_BUFFER_BYTES, 0);
-        if (!Read_Targa_Panorama(Panorama_Picture.data(), Dark_Course == 1 ? event.panorama_dark : event.panorama)) {
-            return 0;
-        }
+        if (!Load_Panorama(Dark_Course == 1 ? event.panorama_dark : event.panorama)) return 0;
     }
     std::vector<uint8_t>().swap(Border_Picture);
     if (Game_Options.screen_size == 1) {

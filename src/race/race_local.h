@@ -81,6 +81,8 @@ extern const Race_Clock STUNT_1_PAR[3];
 // --- the event's pictures (per race) --------------------------------------------------
 extern std::vector<uint8_t> Border_Picture;    // 640x480 or 512x384, 16-bit
 extern std::vector<uint8_t> Panorama_Picture;  // 2560x350, 16-bit, or empty
+// Reads a sky panorama into a fresh Panorama_Picture: 1, or 0 (the reader says why).
+int Load_Panorama(const char* name);
 
 // --- back buffer helpers ---------------------------------------------------------------
 // Whether the sky panorama is painted: in the dark, or when neither the fog

@@ -1,5 +1,6 @@
 // The race's program-wide values and their load and race-start values.
 #include "dynamics/dynamics.h"
+#include "images/images.h"
 #include "race/race_local.h"
 
 uint32_t Phase_Clock;
@@ -35,6 +36,13 @@ uint32_t Bonus_Time;
 
 std::vector<uint8_t> Border_Picture;
 std::vector<uint8_t> Panorama_Picture;
+
+int Load_Panorama(const char* name) {
+    constexpr size_t PANORAMA_BUFFER_BYTES = 2000000;
+    std::vector<uint8_t>().swap(Panorama_Picture);
+    Panorama_Picture.assign(PANORAMA_BUFFER_BYTES, 0);
+    return Read_Targa_Panorama(Panorama_Picture.data(), name);
+}
 
 void Reset_Race_State() {
     Phase_Clock = 0;

@@ -7,7 +7,6 @@
 // runs its countdown anew. Only the racers' models (when the kind changes)
 // and the sky panorama (when the light changes) are read from disk again.
 #include <algorithm>
-#include <cstdio>
 
 #include "course/course.h"
 #include "dynamics/dynamics.h"
@@ -20,8 +19,6 @@
 #include "shell/shell.h"
 
 namespace {
-
-constexpr size_t PANORAMA_BUFFER_BYTES = 2000000;
 
 struct Start_Pose {
     int32_t mode;
@@ -48,8 +45,6 @@ constexpr float RACER_WAITING_POSE = 125.0f;
 constexpr double ORBIT_START_ANGLE = 4.712388980385;
 constexpr double ORBIT_START_RADIUS = 40.0;
 
-void Show_Scene_Failure() { Show_Diagnostic_Message("A failure occured while building the scene.\n"); }
-
 int32_t Racer_Count() { return std::clamp(Game_Options.racer_count, 0, AI_RACER_CAPACITY); }
 
 int Put_Player_At_Start() {
@@ -66,27 +61,11 @@ int Put_Player_At_Start() {
 
 // --- lighting -----------------------------------------------------------------------
 
-// The fog of the new lighting for the fog level (level 0 keeps its fog).
-struct Fog_Setting {
-    uint32_t colour;
-    float end;
-};
-constexpr Fog_Setting DAY_FOG[4] = {{0, 0}, {0xFFFFFF, 2000.0f}, {0xCED5E6, 1000.0f}, {0xCED5E6, 1000.0f}};
-constexpr Fog_Setting DARK_FOG[4] = {{0, 0}, {0x000000, 1300.0f}, {0x000000, 1000.0f}, {0x000000, 1000.0f}};
-
-int Change_Fog(const Fog_Setting (&settings)[4]) {
-    const int32_t level = Game_Options.fog_level;
-    if (level < 1 || level > 3) return 1;
-    Fog_Colour = settings[level].colour;
-    Fog_Start = 0.0f;
-    Fog_End = settings[level].end;
+// The fog of the new lighting for the fog level, applied (level 0 keeps its fog).
+int Change_Fog() {
+    if (Game_Options.fog_level < 1 || Game_Options.fog_level > 3) return 1;
+    Set_Fog_For_Light(Dark_Course);
     return SET_FOG(Fog_Colour, Fog_Start, Fog_End);
-}
-
-int Load_Panorama(const char* name) {
-    std::vector<uint8_t>().swap(Panorama_Picture);
-    Panorama_Picture.assign(PANORAMA_BUFFER_BYTES, 0);
-    return Read_Targa_Panorama(Panorama_Picture.data(), name);
 }
 
 bool Checked(scene::Result r) {
@@ -133,7 +112,7 @@ int Place_Light_Frame(const float (&at)[3], const float (&direction)[3], const f
 // From the dark to day light: the sun high in the south-east.
 int Switch_To_Day() {
     Dark_Course = 0;
-    if (!Change_Fog(DAY_FOG)) return 0;
+    if (!Change_Fog()) return 0;
     if (Sky_Model_Active && Sky_Frame && Sky_Mesh && !Checked(Sky_Frame->add_visual(Sky_Mesh))) return 0;
     if (!Load_Panorama("stunt_1\\s166_3ds.tga")) return 0;
     if (!Replace_Lights(0.45f, scene::LightType::directional, 1.05f)) return 0;
@@ -144,7 +123,7 @@ int Switch_To_Day() {
 // racer from its first step on.
 int Switch_To_Dark() {
     Dark_Course = 1;
-    if (!Change_Fog(DARK_FOG)) return 0;
+    if (!Change_Fog()) return 0;
     if (Sky_Model_Active && Sky_Frame && Sky_Mesh && !Checked(Sky_Frame->delete_visual(Sky_Mesh))) return 0;
     if (!Load_Panorama("stunt_1\\bgn_1.tga")) return 0;
     if (!Replace_Lights(Game_Options.fog_level != 0 ? 0.45f : 0.1f, scene::LightType::point, 1.0f)) return 0;
@@ -189,12 +168,8 @@ void Set_Start_Clocks() {
 int Reload_Racer_Models() {
     Release_AI_Racer_Models();
     if (!Make_Racer_Root_Frame()) return 0;
-    static const char* const MODELS[3] = {"stunt_1\\skier_%do.X", "stunt_1\\sb%d_o.X", "stunt_1\\sm%d_o.X"};
     for (int32_t k = 0; k < Racer_Count(); ++k) {
-        if (Racer_Kind < 0 || Racer_Kind > 2) Racer_Kind = 0;
-        char file[64];
-        std::snprintf(file, sizeof file, MODELS[Racer_Kind], k + 1);
-        if (!Load_AI_Racer_Model(k, file)) return 0;
+        if (!Load_AI_Racer_Model(k, AI_Racer_Model_File("stunt_1", k + 1).c_str())) return 0;
         AI_Frames[k]->set_position(Scene_Root_Frame, OTHER_RACERS_WAIT[0], OTHER_RACERS_WAIT[1],
                                    OTHER_RACERS_WAIT[2]);
         if (!Checked(AI_Animations[k]->set_time(RACER_WAITING_POSE))) return 0;
