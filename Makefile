@@ -6,7 +6,7 @@ CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: play test deps build clean window install uninstall
+.PHONY: play test deps build clean window install uninstall fuzz
 
 deps:
 	@sh scripts/install-deps.sh
@@ -28,6 +28,11 @@ test: build
 
 install: build
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# The fuzz targets, each run SECONDS on its seeds (see scripts/fuzz.sh).
+SECONDS ?= 60
+fuzz: build
+	FUZZ_DATA=$(BUILD)/data JOBS=$(JOBS) sh scripts/fuzz.sh $(SECONDS)
 
 # Needs no build: it reads the manifest the install left under the prefix.
 uninstall:

@@ -1,12 +1,13 @@
 #!/bin/sh
-# Installs every Debian package that building, playing and testing Kelvara need.
+# Installs every Debian package that building, playing and testing Kelvara need
+# (clang builds the fuzz targets of scripts/fuzz.sh).
 # Does nothing when they are all present. (espeak-ng speaks the start
 # countdown into the generated sounds; without it they are tones. The install
 # test checks the desktop entry, metainfo and manual page with
 # desktop-file-validate, appstreamcli and mandoc.) Runs apt-get as root, or through sudo.
 set -eu
 
-PACKAGES="g++ make cmake pkg-config libsdl2-dev libfreetype-dev libpng-dev fonts-dejavu-core
+PACKAGES="g++ clang libclang-rt-dev make cmake pkg-config libsdl2-dev libfreetype-dev libpng-dev fonts-dejavu-core
 libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth espeak-ng
 desktop-file-utils appstream mandoc"
 

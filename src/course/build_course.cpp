@@ -324,7 +324,13 @@ int Read_Racer_Paths(const Course_Entry& course, int32_t racers) {
             return 0;
         }
     }
-    if (course.demo_path && !Read_Demo_Path(course.demo_path, Demo_Point_Count, Demo_Path)) return 0;
+    if (course.demo_path) {
+        if (!Read_Demo_Path(course.demo_path, Demo_Point_Count, Demo_Path)) return 0;
+        if (Demo_Point_Count < 1) {
+            Course_File_Note(course.demo_path, "holds no path points after its ten run-up lines");
+            return 0;
+        }
+    }
     return 1;
 }
 
@@ -404,10 +410,13 @@ void Course_File_Note(const char* file, const char* what) {
 }
 
 void Report_Course_File(scene::Result code, const char* file, const char* source, int line) {
+    // The scene's own account names the file; without one, name it here.
+    const bool told = !scene::last_error().empty();
     Report_RM_Failure(code, source, line);
-    const std::string& detail = scene::last_error();
-    std::fprintf(stderr, "kelvara: course file %s could not be loaded (%s)%s%s\n", Game_Path(file).c_str(),
-                 scene::result_text(code), detail.empty() ? "" : ": ", detail.c_str());
+    if (!told) {
+        std::fprintf(stderr, "kelvara: course file %s could not be loaded (%s)\n", Game_Path(file).c_str(),
+                     scene::result_text(code));
+    }
 }
 
 int BUILD_COURSE(Course_Id course) {

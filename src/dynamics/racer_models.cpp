@@ -56,10 +56,13 @@ int Load_AI_Racer_Model(int32_t k, const char* file) {
     }
     r = AI_Animations[k]->load(Game_Path(file).c_str(), Load_Texture_Uncached, nullptr, AI_Frames[k]);
     if (r != scene::ok) {
+        // The scene's own account names the file; without one, name it here.
+        const bool told = !scene::last_error().empty();
         REPORT_RM(r);
-        const std::string& detail = scene::last_error();
-        std::fprintf(stderr, "kelvara: racer model %s could not be loaded (%s)%s%s\n", Game_Path(file).c_str(),
-                     scene::result_text(r), detail.empty() ? "" : ": ", detail.c_str());
+        if (!told) {
+            std::fprintf(stderr, "kelvara: racer model %s could not be loaded (%s)\n", Game_Path(file).c_str(),
+                         scene::result_text(r));
+        }
         return 0;
     }
     return 1;

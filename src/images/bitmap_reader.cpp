@@ -35,6 +35,8 @@ int Read_Bitmap_8(void* buffer, const char* name, size_t buffer_bytes) {
     if (std::fread(file_header, 1, sizeof file_header, file) != sizeof file_header ||
         std::fread(info, 1, sizeof info, file) != sizeof info) {
         fault = "cut short in its headers";
+    } else if (file_header[0] != 'B' || file_header[1] != 'M') {
+        fault = "not a bitmap (it does not start with \"BM\")";
     }
     int64_t width = 0, height = 0;
     if (!fault) {

@@ -88,7 +88,7 @@ int Show_Page(const std::vector<uint8_t>& picture, platform::Palette* palette) {
 }
 
 int Sprites_Damaged(const char* name) {
-    Record_Failure((std::string("The menu's sprite file ") + name + " is damaged.").c_str());
+    Record_Failure(("The menu's sprite file " + Game_Path(name) + " is damaged.").c_str());
     return 0;
 }
 

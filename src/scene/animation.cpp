@@ -78,6 +78,7 @@ float segment_fraction(const std::vector<xfile::Key>& keys, float t, size_t& i) 
 }  // namespace
 
 Result AnimationSet::load(const char* file, LoadTextureCallback callback, void* arg, Frame* parent) {
+    clear_last_error();  // what a failure of this load says is about this file
     if (Result r = check_fault("animation_set.load"); r != ok) return r;
     if (!file) return err::bad_value;
     if (!parent) return err::bad_object;
@@ -95,6 +96,7 @@ Result AnimationSet::load(const char* file, LoadTextureCallback callback, void* 
 
 Result AnimationSet::load_text(std::string_view text, const char* name, LoadTextureCallback callback,
                                void* arg, Frame* parent) {
+    clear_last_error();  // what a failure of this load says is about this file
     if (Result r = check_fault("animation_set.load"); r != ok) return r;
     return load_content(text, name, callback, arg, parent);
 }

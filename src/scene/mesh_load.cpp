@@ -189,6 +189,7 @@ Result append_frame(const xfile::File& file, const xfile::Frame& frame, const Ma
 }  // namespace detail
 
 Result MeshBuilder::load(const char* file, LoadTextureCallback callback, void* arg) {
+    clear_last_error();  // what a failure of this load says is about this file
     if (Result r = check_fault("mesh_builder.load"); r != ok) return r;
     if (!file) return err::bad_value;
     std::string path = detail::native_path(file);
@@ -205,6 +206,7 @@ Result MeshBuilder::load(const char* file, LoadTextureCallback callback, void* a
 
 Result MeshBuilder::load_text(std::string_view text, const char* name, LoadTextureCallback callback,
                               void* arg) {
+    clear_last_error();  // what a failure of this load says is about this file
     if (Result r = check_fault("mesh_builder.load"); r != ok) return r;
     return load_content(text, name, callback, arg);
 }

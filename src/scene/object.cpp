@@ -34,7 +34,6 @@ void clear_last_error() { error_text().clear(); }
 namespace detail {
 void set_error(const std::string& text) {
     error_text() = text;
-    std::fprintf(stderr, "scene: %s\n", text.c_str());
 }
 }  // namespace detail
 

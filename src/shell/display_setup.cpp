@@ -103,6 +103,8 @@ void Sort_Mode_List() {
     }
 }
 
+}  // namespace
+
 int Read_Race_Palette() {
     FILE* f = std::fopen("stunt_1/xs_sr1.col", "rb");
     if (!f) {
@@ -126,8 +128,6 @@ int Read_Race_Palette() {
         Race_Palette[i] = {triples[i * 3], triples[i * 3 + 1], triples[i * 3 + 2], PC_NOCOLLAPSE};
     return 1;
 }
-
-}  // namespace
 
 void Reset_Display_Setup() {
     std::memset(Mode_List, 0, sizeof Mode_List);

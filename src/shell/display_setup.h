@@ -55,6 +55,11 @@ extern uint32_t Display_Bytes;    // memory of the desktop's display mode
 extern int32_t Text_Width;        // average character width of the window font, pixels
 extern platform::PaletteEntry Race_Palette[256];
 
+// Reads the race palette, stunt_1/xs_sr1.col (an 8-byte header, then 256
+// colour triples), into Race_Palette. Returns 1, or 0 with the failure
+// recorded when the file cannot be opened or is cut short.
+int Read_Race_Palette();
+
 // Start values of everything above (program start, tests).
 void Reset_Display_Setup();
 

@@ -7,6 +7,7 @@
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/text.h"
+#include "scene/result.h"
 #include "shell/platform_objects.h"
 
 char Failure_Text[2048];
@@ -141,7 +142,9 @@ void Reset_Failure_Record() {
 void Record_Failure(const char* text) {
     std::snprintf(Failure_Text, sizeof Failure_Text, "%s\n", text ? text : "");
     Failure_Flag = 1;
-    std::fprintf(stderr, "kelvara: %s", Failure_Text);
+    // Standard error gets the failure's first line; the source position
+    // under it is for the screen the game ends on.
+    std::fprintf(stderr, "kelvara: %.*s\n", static_cast<int>(std::strcspn(Failure_Text, "\n")), Failure_Text);
     std::fflush(stderr);
 }
 
@@ -160,7 +163,18 @@ void Report_D3D_Failure(int32_t code, const char* file, int line) {
     Report("Direct3D Error %s\nin file %s at line %d", D3D_Error_Name(code), file, line);
 }
 void Report_RM_Failure(int32_t code, const char* file, int line) {
-    Report("Direct3D-RM Error : %s\nin file %s at line %d", RM_Error_Name(code), file, line);
+    char message[256];
+    std::snprintf(message, sizeof message, "Direct3D-RM Error : %s\nin file %s at line %d", RM_Error_Name(code), file,
+                  line);
+    std::snprintf(Failure_Text, sizeof Failure_Text, "%s\n", message);
+    Failure_Flag = 1;
+    // What the scene said about the failure (a file and line it read, and
+    // the fault) goes on the same line; it is said once.
+    const std::string& detail = scene::last_error();
+    std::fprintf(stderr, "kelvara: Direct3D-RM Error : %s%s%s\n", RM_Error_Name(code), detail.empty() ? "" : ": ",
+                 detail.c_str());
+    std::fflush(stderr);
+    scene::clear_last_error();
 }
 
 const char* Source_Name(const char* path) {
@@ -188,8 +202,10 @@ void Show_Diagnostic_Message(const char* format, ...) {
     va_start(args, format);
     std::vsnprintf(text, sizeof text - 2, format, args);
     va_end(args);
+    size_t length = std::strlen(text);
+    while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r')) --length;
+    std::fprintf(stderr, "kelvara: %.*s\n", static_cast<int>(length), text);
     std::strcat(text, "\r\n");
-    std::fprintf(stderr, "kelvara: %s", text);
     // The whole screen is the picture being shown: draw on it and show it again.
     if (Primary_Surface) {
         Draw_Line(Primary_Surface, 100, text, platform::BackgroundMode::opaque);

@@ -80,6 +80,11 @@ TEST_F(BitmapReader, RefusedFilesLeaveBufferAndPaletteAlone) {
         {"cut in the colour table", {whole.begin(), whole.begin() + 54 + 1000}, 4096, false},
         {"cut in the pixels", {whole.begin(), whole.end() - 1}, 4096, true},
         {"empty", {}, 4096, false},
+        {"not a bitmap", [&] {
+             std::vector<uint8_t> b = whole;
+             b[0] = 'X';
+             return b;
+         }(), 4096, false},
     };
     for (const auto& c : cases) {
         const std::string file = folder.write("bad.bmp", c.bytes);
