@@ -1,6 +1,8 @@
 #include "textures.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "draw.h"
 #include "font.h"
@@ -51,6 +53,65 @@ Image snow(uint32_t seed, Color tint) {
             float f = static_cast<float>(0.97 + 0.035 * ripple + 0.05 * grain);
             img.at(x, y) = scale(img.at(x, y), f);
         }
+    return img;
+}
+
+// Tileable noise in [0, 1) with features `fx` pixels across and `fy` down
+// (the same blend as noise_texture, stretched when fx and fy differ).
+std::vector<double> noise_field(int w, int h, uint32_t seed, double fx, double fy, int octaves) {
+    std::vector<double> field(static_cast<size_t>(w) * h);
+    int px = std::max(1, static_cast<int>(w / fx)), py = std::max(1, static_cast<int>(h / fy));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            double u = double(x) / w * px, v = double(y) / h * py;
+            double t = double(y) / h;
+            field[size_t(y) * w + x] = fbm(u, v, seed, octaves, px) * (1 - t) + fbm(u, v + py, seed, octaves, px) * t;
+        }
+    return field;
+}
+
+// Rock close up: tilted strata, lit and shaded facets, dark cracks along the
+// facets' edges and patches of lichen-warm stone, all of it tiling.
+Image rock(uint32_t seed, Color dark, Color light) {
+    constexpr int kSize = 128;
+    constexpr double kTurn = 6.283185307179586;
+    const std::vector<double> facets = noise_field(kSize, kSize, seed, 24, 24, 4);
+    const std::vector<double> strata_bend = noise_field(kSize, kSize, seed + 3, 64, 64, 2);
+    const std::vector<double> warm = noise_field(kSize, kSize, seed + 5, 40, 40, 3);
+    Image img(kSize, kSize);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            const size_t i = size_t(y) * kSize + x;
+            // facets: a ridged noise, lit on one side of each ridge
+            const double ridge = 1.0 - std::abs(2.0 * facets[i] - 1.0);
+            const double right = facets[size_t(y) * kSize + (x + 1) % kSize];
+            const double below = facets[size_t((y + 1) % kSize) * kSize + x];
+            const double lit = std::clamp(0.5 + 12.0 * ((facets[i] - right) + (facets[i] - below)), 0.0, 1.0);
+            // strata: four layers down the tile, tilted and bent
+            const double layer = 0.5 + 0.5 * std::sin(kTurn * (4.0 * y / kSize + 1.0 * x / kSize + 0.8 * strata_bend[i]));
+            double t = 0.2 + 0.4 * lit + 0.25 * layer + 0.1 * ridge;
+            if (ridge > 0.96) t -= 0.25 * (ridge - 0.96) / 0.04;  // a crack along the ridge line
+            Color c = mix(dark, light, static_cast<float>(std::clamp(t, 0.0, 1.0)));
+            const float w = static_cast<float>(std::clamp((warm[i] - 0.55) * 3.0, 0.0, 0.35));
+            img.at(x, y) = mix(c, scale(rgb(150, 128, 100), c.r / 0.55f), w);
+        }
+    return img;
+}
+
+// Ice close up: streaks running down the face, deep blue in the hollows and
+// pale where it is thin, with a few fine cracks across the streaks.
+Image ice(uint32_t seed, Color deep, Color pale) {
+    constexpr int kSize = 64;
+    const std::vector<double> streaks = noise_field(kSize, kSize, seed, 4, 32, 2);
+    const std::vector<double> body = noise_field(kSize, kSize, seed + 9, 16, 16, 3);
+    const std::vector<double> cracks = noise_field(kSize, kSize, seed + 17, 16, 8, 2);
+    Image img(kSize, kSize);
+    for (size_t i = 0; i < img.px.size(); ++i) {
+        double t = 0.15 + 0.55 * streaks[i] + 0.35 * body[i];
+        const double crack = std::abs(2.0 * cracks[i] - 1.0);
+        if (crack < 0.06) t += 0.12 * (1.0 - crack / 0.06);  // a thin pale crack
+        img.px[i] = mix(deep, pale, static_cast<float>(std::clamp(t, 0.0, 1.0)));
+    }
     return img;
 }
 
@@ -230,9 +291,9 @@ bool make_textures(Output& out) {
     // course surfaces
     put_bmp8(out, "snow_1.bmp", snow(1, rgb(236, 242, 252)));
     put_bmp8(out, "snow_2.bmp", snow(2, rgb(214, 224, 244)));
-    put_bmp8(out, "rock_1.bmp", noise_texture(128, 128, 3, rgb(70, 72, 82), rgb(140, 138, 140), 12, 5));
-    put_bmp8(out, "wall_1.bmp", noise_texture(64, 64, 4, rgb(120, 150, 190), rgb(210, 226, 246), 8, 3));
-    put_bmp8(out, "ice_1.bmp", noise_texture(64, 64, 8, rgb(120, 170, 210), rgb(200, 230, 250), 8, 3));
+    put_bmp8(out, "rock_1.bmp", rock(3, rgb(52, 54, 62), rgb(156, 152, 150)));
+    put_bmp8(out, "wall_1.bmp", ice(4, rgb(104, 140, 186), rgb(214, 230, 248)));
+    put_bmp8(out, "ice_1.bmp", ice(8, rgb(96, 156, 204), rgb(206, 234, 252)));
     // surface tags
     put_bmp24(out, "gate_in.bmp", stripes(rgb(40, 200, 80), rgb(240, 250, 240), 4, false));
     put_bmp24(out, "gate_out.bmp", stripes(rgb(220, 40, 40), rgb(250, 240, 240), 4, true));
