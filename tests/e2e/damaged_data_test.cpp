@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -238,6 +239,11 @@ TEST_P(Damaged_Data, GameNamesTheFileAndNeverCrashes) {
 
     const Outcome game = Play(c, data);
     Expect_Clean_Exit(game, "the game");
+    // One row of the table of cases in the test's output: what the player is told.
+    std::string told;
+    for (const std::string& line : e2e::Lines(game.err))
+        if (line.find(c.file) != std::string::npos) told = line;
+    std::cout << "| " << c.name << " | " << c.file << " | " << game.status << " | " << told << " |\n";
     EXPECT_NE(game.err.find(c.file), std::string::npos) << "the game does not name " << c.file << ":\n" << game.err;
     if (c.rule == Outcome_Rule::refused) {
         EXPECT_NE(game.status, 0) << "the game played on with " << c.file << " damaged:\n" << game.err;
