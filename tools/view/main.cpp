@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "scene/image_file.h"
 #include "scene/scene.h"
 
 namespace fs = std::filesystem;
@@ -50,8 +51,12 @@ int32_t Find_Texture(const char* name, void* arg, scene::Texture*& out) {
             if (fs::exists(p) && root->load_texture(p.c_str(), out) == scene::ok) return 0;
         }
     }
+    // Drawn without it: a white texel leaves the faces their own colour.
     std::fprintf(stderr, "kelvara-view: texture %s not found; drawn without it\n", name);
-    return -1;
+    scene::Image white;
+    white.width = white.height = 1;
+    white.pixels = {0xFFFFFF};
+    return root->create_texture(white, out) == scene::ok ? 0 : -1;
 }
 
 // Writes 5-6-5 pixels as a PNG.
