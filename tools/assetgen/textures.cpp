@@ -232,6 +232,10 @@ bool make_textures(Output& out) {
     put_bmp8(out, "snow_2.bmp", snow(2, rgb(214, 224, 244)));
     put_bmp8(out, "rock_1.bmp", noise_texture(128, 128, 3, rgb(70, 72, 82), rgb(140, 138, 140), 12, 5));
     put_bmp8(out, "wall_1.bmp", noise_texture(64, 64, 4, rgb(120, 150, 190), rgb(210, 226, 246), 8, 3));
+    // the canyon of stunt_2 at dusk: warm snow, red-brown rock
+    put_bmp8(out, "snow_d1.bmp", snow(21, rgb(246, 234, 226)));
+    put_bmp8(out, "snow_d2.bmp", snow(22, rgb(230, 208, 204)));
+    put_bmp8(out, "rock_d1.bmp", noise_texture(128, 128, 23, rgb(92, 58, 48), rgb(172, 120, 96), 12, 5));
     put_bmp8(out, "ice_1.bmp", noise_texture(64, 64, 8, rgb(120, 170, 210), rgb(200, 230, 250), 8, 3));
     // surface tags
     put_bmp24(out, "gate_in.bmp", stripes(rgb(40, 200, 80), rgb(240, 250, 240), 4, false));
