@@ -91,9 +91,9 @@ Shape make_shape(const std::vector<RoutePoint>& way_points) {
     p.add(L.b(9900), shelf5);
     const double y6 = slope(shelf5, 350, 10);
     p.add(L.b(10250), y6);  // ramp 6
-    p.add(L.b(10265), y6 - 40);
-    p.add(L.b(11150), y6 - 40 - 885 * t2);
-    const double y7 = slope(y6 - 40 - 885 * t2, 250, 10);
+    p.add(L.b(10265), y6 - 80);
+    p.add(L.b(11150), y6 - 80 - 885 * t2);
+    const double y7 = slope(y6 - 80 - 885 * t2, 250, 10);
     p.add(L.b(11400), y7);  // ramp 7
     p.add(L.b(11415), y7 - 45);
     p.add(L.b(12011), kRings[1].y - 7);
@@ -101,10 +101,14 @@ Shape make_shape(const std::vector<RoutePoint>& way_points) {
     // on north down the second strip: ramps 8 and 9 in its window box
     p.add(L.b(12403), slope(4641, 272, 15));
     p.add(L.b(12418), slope(4641, 272, 15) - 30);
-    const double y8 = slope(slope(4641, 272, 15) - 30, 732, 15);
+    // the two ramps in the window box rise gently out of a gentle approach:
+    // there a ramp is caught only near the racer's own height
+    const double y8 = slope(slope(4641, 272, 15) - 30, 612, 15) - 120 * t3;
+    p.add(L.b(13030), y8 + 120 * t3);
     p.add(L.b(13150), y8);  // ramp 8
     p.add(L.b(13700), y8 - 550 * t3);
-    const double y9 = slope(y8 - 550 * t3, 850, 15);
+    const double y9 = slope(y8 - 550 * t3, 730, 15) - 120 * t3;
+    p.add(L.b(14430), y9 + 120 * t3);
     p.add(L.b(14550), y9);  // ramp 9
     p.add(L.b(15100), y9 - 550 * t3);
     p.add(L.b(15115), y9 - 550 * t3 - 26);
