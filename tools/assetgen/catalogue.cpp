@@ -129,7 +129,7 @@ std::vector<CourseInfo> build() {
         CourseInfo s;
         s.folder = "speed_1";
         s.start_x = 25643; s.start_z = -1619; s.dir_x = -1; s.dir_z = 0;
-        s.start_slope = 12.7;
+        s.start_slope = 12.9;
         s.dark = false;
         s.route = {{25643, -1619, 10600}, {24300, -1580, 10290}, {12900, -1200, 6397}, {3200, -800, 3143},
                    {-5300, -600, 212},    {-13200, -500, -2380}, {-13600, -495, -2522}, {-14767, -480, -2900},

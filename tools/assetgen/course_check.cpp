@@ -144,13 +144,17 @@ const std::vector<CourseRules>& course_rules() {
           {'x', -29976.04, -29936.04, -6354.43, -6332.23, -409.83, -370.77},
           {'x', -36818.61, -36778.61, -7742.65, -7720.55, -410.59, -371.53}},
          false},
-        {"speed_1", Course_Id::speed_1, false, 5,
+        {"speed_1", Course_Id::speed_1, true, 5,
          {{"final stretch x < -13200", {{'x', '<', -13200}}},
           {"finish line x < -14767", {{'x', '<', -14767}}},
           {"end line x < -15067", {{'x', '<', -15067}}}},
          {},
          {},
-         false},
+         false,
+         {},
+         [](double x) { return !(x > 20000 || (-8000 < x && x < -4000)); },
+         {{10197, 10397}, {6304, 6504}, {3050, 3250}, {119, 319}},
+         1},
     };
     return rules;
 }
@@ -1072,6 +1076,60 @@ void check_duck_under(Report& r, const CourseRules& rules, const NamedPath& path
     }
 }
 
+// Boost pads: every face of the boost zone block lies where an upright or
+// crouched racer's eye is inside one boost band (a hit outside every band
+// boosts again on every step), and racer path 1 crosses a pad in every band.
+void check_boost_pads(Report& r, const CourseRules& rules, const NamedPath& path) {
+    if (rules.boost_bands.empty()) return;
+    if (rules.boost_block < 0 || rules.boost_block >= Zone_Block_Count) {
+        r.add("boost bands", fmt("the course loads no zone block %d for its boost pads", rules.boost_block), true);
+        return;
+    }
+    const Face_Block& block = Zone_Blocks[rules.boost_block];
+    auto band_of = [&](double ground) {
+        for (size_t k = 0; k < rules.boost_bands.size(); ++k) {
+            const Band& b = rules.boost_bands[k];
+            if (b.lo < ground + 3.0 && ground + EYE < b.hi) return int(k);
+        }
+        return -1;
+    };
+    std::vector<bool> crossed(rules.boost_bands.size(), false);
+    for (int32_t f = 0; f < block.face_count; ++f) {
+        const Block_Face& face = block.face_data[f];
+        int band = -2;
+        for (const Block_Vertex& v : face.vertex) {
+            const Block_Face* g = nullptr;
+            double y = 0;
+            const int here = ground_at(v.x, v.z, g, y) ? band_of(y) : -1;
+            if (band == -2) band = here;
+            if (here < 0 || here != band) {
+                r.add("boost bands",
+                      fmt("a boost pad corner at %s lies over ground at y %.1f: a racer's eye there (y %.1f to "
+                          "%.1f) is not inside the pad's one boost band",
+                          at(v.x, v.z).c_str(), y, y + 3.0, y + EYE),
+                      true);
+                band = -1;
+                break;
+            }
+        }
+        if (band < 0) continue;
+        const Tri2 t = flat(face);
+        for (const Path_Point& p : path.points) {
+            if (rect_near(block.face_rects[f], p.x, p.z, 0.0) && inside(P2{p.x, p.z}, t)) {
+                crossed[size_t(band)] = true;
+                break;
+            }
+        }
+    }
+    for (size_t k = 0; k < crossed.size(); ++k) {
+        if (!crossed[k]) {
+            r.add("boost bands", fmt("racer path 1 crosses no boost pad in the band of eye heights %.0f to %.0f",
+                                     rules.boost_bands[k].lo, rules.boost_bands[k].hi),
+                  true);
+        }
+    }
+}
+
 // Files loaded without a texture callback name no textures.
 void check_untextured(Report& r, const std::vector<std::string>& files, const char* group) {
     for (const std::string& file : files) {
@@ -1174,6 +1232,7 @@ int check_course(const fs::path& dir, const std::string& folder) {
         const Ride ride = survey(line);
         check_lines(r, *rules, line);
         check_loss_banks(r, *rules, line);
+        check_boost_pads(r, *rules, line);
         const int rings = check_rings(r, *rules, line);
         const std::vector<size_t> ramps = take_offs(ride);
         size_t finish = line.points.size();

@@ -15,6 +15,7 @@
 #include "rng.h"
 #include "route.h"
 #include "stunt_1.h"
+#include "speed_1.h"
 #include "stunt_2.h"
 
 namespace assetgen {
@@ -273,6 +274,7 @@ bool make_courses(Output& out) {
     for (const CourseInfo& c : courses()) {
         bool ok = c.folder == "stunt_1"   ? make_stunt_1(out, c)
                   : c.folder == "stunt_2" ? make_stunt_2(out, c)
+                  : c.folder == "speed_1" ? make_speed_1(out, c)
                                           : write_course(out, c);
         if (!ok) return false;
     }

@@ -236,6 +236,10 @@ bool make_textures(Output& out) {
     put_bmp8(out, "snow_d1.bmp", snow(21, rgb(246, 234, 226)));
     put_bmp8(out, "snow_d2.bmp", snow(22, rgb(230, 208, 204)));
     put_bmp8(out, "rock_d1.bmp", noise_texture(128, 128, 23, rgb(92, 58, 48), rgb(172, 120, 96), 12, 5));
+    // the speed valley in the cold morning: blue-white snow, dark slate
+    put_bmp8(out, "snow_m1.bmp", snow(31, rgb(232, 242, 255)));
+    put_bmp8(out, "snow_m2.bmp", snow(32, rgb(206, 222, 246)));
+    put_bmp8(out, "rock_m1.bmp", noise_texture(128, 128, 33, rgb(44, 52, 64), rgb(112, 124, 140), 12, 5));
     put_bmp8(out, "ice_1.bmp", noise_texture(64, 64, 8, rgb(120, 170, 210), rgb(200, 230, 250), 8, 3));
     // surface tags
     put_bmp24(out, "gate_in.bmp", stripes(rgb(40, 200, 80), rgb(240, 250, 240), 4, false));
