@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""A bot that races the player's skier down a course over `--control stdio`.
+"""A bot that races the player's skier (or board or sled) down a course over `--control stdio`.
 
 It starts the game with `--event ITEM --control stdio --fixed-clock MS`, reads
 each flip's trace line, and steers toward the point of the course's racer path
@@ -9,10 +9,11 @@ skier is slower than the poles can push. With --hold-back S it stands still
 for S seconds of race time once it has passed --hold-after-ring rings (turned
 up the slope until it stops), so that the computer racer can win. It prints
 one summary line at the end, with the computer racer's finishing time when its
-racer crossed the finish-time line, and exits 0 when the race ended on the
+racer crossed the finish-time line, and one line with the take-off and landing
+point of every flight, and exits 0 when the race ended on the
 placing screen.
 
-    tools/race_bot.py --game build/kelvara --data build/data [--event 1]
+    tools/race_bot.py --game build/kelvara --data build/data [--event 1] [--racer K]
         [--fixed-clock 38] [--push] [--hold-back S [--hold-after-ring K]]
         [--trace FILE] [--screenshot N:FILE.png ...]
         [--window] [--log-every N] [--game-arg=--software-3d ...]
@@ -71,8 +72,9 @@ def turn_between(current, wanted):
 
 
 class Driver:
-    def __init__(self, points, look_ahead, tuck_below, push):
+    def __init__(self, points, look_ahead, tuck_below, push, sled=False):
         self.points = points
+        self.sled = sled
         self.index = 0
         self.look_ahead = look_ahead
         self.tuck_below = tuck_below
@@ -108,6 +110,10 @@ class Driver:
             held.add("RIGHT")
         if uphill:
             return held, turn
+        if self.sled:
+            # The sled runs on its throttle: full all the way.
+            held.add("UP")
+            return held, turn
         self.steps_since_push += frame_step
         if (self.push and speed < PUSH_BELOW and abs(turn) < self.tuck_below
                 and self.steps_since_push >= PUSH_STEPS):
@@ -125,6 +131,8 @@ def main():
     parser.add_argument("--game", required=True)
     parser.add_argument("--data", required=True)
     parser.add_argument("--event", type=int, default=1, choices=sorted(EVENTS))
+    parser.add_argument("--racer", type=int, default=0, choices=[0, 1, 2],
+                        help="0 skier, 1 snowboarder, 2 sled (held at full throttle)")
     parser.add_argument("--fixed-clock", type=int, default=38)
     parser.add_argument("--look-ahead", type=float, default=70.0)
     parser.add_argument("--tuck-below", type=float, default=60.0)
@@ -142,10 +150,11 @@ def main():
     args = parser.parse_args()
 
     mode, path_file = EVENTS[args.event]
-    driver = Driver(read_path(os.path.join(args.data, path_file)), args.look_ahead, args.tuck_below, args.push)
+    driver = Driver(read_path(os.path.join(args.data, path_file)), args.look_ahead, args.tuck_below, args.push,
+                    args.racer == 2)
     finish_line = FINISH_LINES[mode]
     command = [args.game, "--window" if args.window else "--headless", "--no-sound", "--data", args.data,
-               "--event", str(args.event), "--racer", "0", "--control", "stdio",
+               "--event", str(args.event), "--racer", str(args.racer), "--control", "stdio",
                "--fixed-clock", str(args.fixed_clock)]
     command += args.game_arg
     if args.trace:
@@ -161,6 +170,8 @@ def main():
     frames = 0
     hold_from = None      # race time (ms) the hold began
     rival_time = None     # race time (ms) when computer racer 1 crossed the finish-time line
+    flights = []          # (take-off x, z, landing x, z) of each flight
+    airborne = 0
     for line in game.stdout:
         frames += 1
         state = json.loads(line)
@@ -174,6 +185,12 @@ def main():
             if rival_time is None and state.get("ai") and finish_line(*state["ai"][0]):
                 rival_time = race_time
             left = state["Time_Left"]
+            if state.get("airborne", 0) != airborne:
+                airborne = state.get("airborne", 0)
+                if airborne:
+                    flights.append([x, z, None, None])
+                elif flights:
+                    flights[-1][2:] = [x, z]
             if best_left is not None and left > best_left + 3000:
                 rings += 1
             best_left = left
@@ -213,6 +230,10 @@ def main():
           f"rings {rings} frames {frames} pos {last['pos']}"
           + (f" rival {rival_time / 1000:.2f}s" if rival_time is not None else " rival not finished")
           + (f" held {args.hold_back:.0f}s from {hold_from / 1000:.1f}s" if hold_from is not None else ""))
+    if flights:
+        print("race_bot: flights: " + " ".join(
+            f"({a:.0f},{b:.0f})->" + (f"({c:.0f},{d:.0f})" if c is not None else "(in the air)")
+            for a, b, c, d in flights))
     return 0 if outcome == "placing" else 1
 
 

@@ -1,5 +1,5 @@
-// The course check passes the generated courses and, on a copy of stunt_1
-// broken one way at a time, names the rule that was broken.
+// The course check passes the generated courses and, on copies of stunt_1,
+// stunt_2 and speed_1 broken one way at a time, names the rule that was broken.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -114,19 +114,21 @@ Block_Vertex plane_normal(const std::array<float, 9>& t) {
 
 // A copy of the generated stunt_1 made of links, made once for the suite. A
 // case swaps the links of the files it breaks for edited copies while it runs.
-class BrokenStunt1 : public ::testing::Test {
+class BrokenCourses : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         root_ = new fs::path(fs::temp_directory_path() / ("kelvara_course_check_" + std::to_string(getpid())));
         fs::remove_all(*root_);
-        const fs::path from = Generated_Data() / "stunt_1";
-        fs::create_directories(*root_ / "stunt_1/vue");
-        for (const auto& entry : fs::directory_iterator(from)) {
-            const std::string name = entry.path().filename().string();
-            if (name != "vue") fs::create_symlink(entry.path(), *root_ / "stunt_1" / name);
-        }
-        for (const auto& entry : fs::directory_iterator(from / "vue")) {
-            fs::create_symlink(entry.path(), *root_ / "stunt_1/vue" / entry.path().filename());
+        for (const std::string folder : {"stunt_1", "stunt_2", "speed_1"}) {
+            const fs::path from = Generated_Data() / folder;
+            fs::create_directories(*root_ / folder / "vue");
+            for (const auto& entry : fs::directory_iterator(from)) {
+                const std::string name = entry.path().filename().string();
+                if (name != "vue") fs::create_symlink(entry.path(), *root_ / folder / name);
+            }
+            for (const auto& entry : fs::directory_iterator(from / "vue")) {
+                fs::create_symlink(entry.path(), *root_ / folder / "vue" / entry.path().filename());
+            }
         }
     }
     static void TearDownTestSuite() {
@@ -136,7 +138,7 @@ protected:
     }
     static fs::path* root_;
 };
-fs::path* BrokenStunt1::root_ = nullptr;
+fs::path* BrokenCourses::root_ = nullptr;
 
 // One file of the linked copy replaced by an edited copy while it lives.
 class Edit {
@@ -165,9 +167,39 @@ struct Fault {
     const char* words;  // words of the report line
     bool alone;         // no other rule fires
     std::function<void(const fs::path&, Edits&)> breaks;
+    const char* folder = "stunt_1";
 };
 
 const assetgen::CourseInfo& stunt_1() { return *assetgen::course("stunt_1"); }
+const assetgen::CourseInfo& stunt_2() { return *assetgen::course("stunt_2"); }
+const assetgen::CourseInfo& speed_1() { return *assetgen::course("speed_1"); }
+
+// The triangles of a generated course file.
+std::vector<std::vector<Block_Vertex>> triangles_of(const std::string& file) {
+    std::vector<std::vector<Block_Vertex>> faces;
+    for (const auto& t : assetgen::scan_xfile(read_text(Generated_Data() / file), true).triangles) {
+        faces.push_back({{t[0], t[1], t[2]}, {t[3], t[4], t[5]}, {t[6], t[7], t[8]}});
+    }
+    return faces;
+}
+
+// The generated GROUND files of a course whose faces cover (x, z) (neighbours overlap).
+std::vector<std::string> ground_files_under(const assetgen::CourseInfo& c, double x, double z) {
+    std::vector<std::string> files;
+    for (const std::string& file : c.ground) {
+        for (const auto& t : triangles_of(file)) {
+            auto side = [&](int a, int b) {
+                return (t[b].x - t[a].x) * (z - t[a].z) - (t[b].z - t[a].z) * (x - t[a].x);
+            };
+            const double s0 = side(0, 1), s1 = side(1, 2), s2 = side(2, 0);
+            if ((s0 >= 0 && s1 >= 0 && s2 >= 0) || (s0 <= 0 && s1 <= 0 && s2 <= 0)) {
+                files.push_back(file);
+                break;
+            }
+        }
+    }
+    return files;
+}
 
 // A point well inside the course to hang small test faces on, away from every path.
 Block_Vertex off_track(double dx) {
@@ -333,22 +365,87 @@ const std::vector<Fault>& faults() {
                  return out;
              }));
          }},
+        {"stunt_2's far chasm bank sunk below the loss height", "loss strip", "leaves the loss strip", false,
+         [](const fs::path& root, Edits& edits) {
+             // The ground at the far edge of the chasm strip (x 26604) lowered 120:
+             // a racer there would be lost on the bank, not in the pit.
+             const auto files = ground_files_under(stunt_2(), 26604, stunt_2().start_z);
+             ASSERT_FALSE(files.empty());
+             for (const std::string& file : files) {
+                 edits.push_back(std::make_unique<Edit>(root, file, [=](const std::string&) {
+                     auto faces = triangles_of(file);
+                     for (auto& f : faces)
+                         for (Block_Vertex& v : f)
+                             if (v.x > 26500 && v.x < 26640) v.y -= 120;
+                     static const Block_Vertex up{0, 1, 0};
+                     return Mesh_Text(faces, nullptr, &up);
+                 }));
+             }
+         },
+         "stunt_2"},
+        {"stunt_2's duck-under beam in an always-loaded wall file", "duck-under", "the sled cannot pass under", false,
+         [](const fs::path& root, Edits& edits) {
+             const std::string beam_file = stunt_2().collision.back();
+             ASSERT_NE(beam_file.find("t2cac_sm"), std::string::npos);
+             const auto beam = triangles_of(beam_file);
+             ASSERT_FALSE(beam.empty());
+             edits.push_back(std::make_unique<Edit>(root, stunt_2().collision.front(), [=](const std::string& text) {
+                 return text + extra_mesh(beam, "treebrk6.bmp", {1, 0, 0});
+             }));
+         },
+         "stunt_2"},
+        {"a ramp under the flight over stunt_2's chasm", "flights", "passes over a ramp", false,
+         [](const fs::path& root, Edits& edits) {
+             // A level ramp face on the pit floor, 500 units past the kicker's lip.
+             const float x = 27260, z = float(stunt_2().start_z), y = 7080.5f;
+             edits.push_back(std::make_unique<Edit>(root, stunt_2().jumps.at(0), [=](const std::string& text) {
+                 return text + extra_mesh({{{x - 40, y, z - 60}, {x, y, z + 60}, {x + 40, y, z - 60}}});
+             }));
+         },
+         "stunt_2"},
+        {"a speed_1 boost pad above every boost band", "boost bands", "not inside the pad's one boost band", true,
+         [](const fs::path& root, Edits& edits) {
+             // A pad at x 20000, where the ground lies between the first two bands.
+             const float x = 20000, z = -1460, y = 0;
+             edits.push_back(std::make_unique<Edit>(root, speed_1().zones.at(1), [=](const std::string& text) {
+                 return text + extra_mesh({{{x - 30, y, z - 30}, {x, y, z + 30}, {x + 30, y, z - 30}}});
+             }));
+         },
+         "speed_1"},
+        {"speed_1's beams loaded for the snowboarder too", "duck-under", "the snowboarder cannot pass under", false,
+         [](const fs::path& root, Edits& edits) {
+             const auto beams = triangles_of(speed_1().collision.at(1));
+             ASSERT_FALSE(beams.empty());
+             edits.push_back(std::make_unique<Edit>(root, speed_1().collision.at(2), [=](const std::string& text) {
+                 return text + extra_mesh(beams, "treebrk6.bmp", {1, 0, 0});
+             }));
+         },
+         "speed_1"},
     };
     return table;
 }
 
-TEST(CourseCheck, GeneratedStunt1PassesWithItsRingsAndRamps) {
-    const CheckRun run = run_check(Generated_Data(), "stunt_1");
-    EXPECT_EQ(run.problems, 0) << run.err;
-    EXPECT_TRUE(problem_lines(run.err, "stunt_1").empty()) << run.err;
-    EXPECT_NE(run.out.find("rings passed 3 of 3"), std::string::npos) << run.out;
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(run.out, m, std::regex("ramps (\\d+):"))) << run.out;
-    EXPECT_GE(std::stoi(m[1]), 10) << run.out;
+TEST(CourseCheck, FullCoursesPassWithTheirRingsAndRamps) {
+    struct Full {
+        const char* folder;
+        const char* rings;
+        int ramps;
+    };
+    for (const Full& c : {Full{"stunt_1", "rings passed 3 of 3", 10}, Full{"stunt_2", "rings passed 3 of 3", 13},
+                          Full{"speed_1", "rings passed 0 of 0", 5}}) {
+        SCOPED_TRACE(c.folder);
+        const CheckRun run = run_check(Generated_Data(), c.folder);
+        EXPECT_EQ(run.problems, 0) << run.err;
+        EXPECT_EQ(run.err.find("warning:"), std::string::npos) << run.err;
+        EXPECT_NE(run.out.find(c.rings), std::string::npos) << run.out;
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(run.out, m, std::regex("ramps (\\d+):"))) << run.out;
+        EXPECT_GE(std::stoi(m[1]), c.ramps) << run.out;
+    }
 }
 
 TEST(CourseCheck, CoursesInTheMakingOnlyWarnAboutTheirOwnRules) {
-    for (const char* folder : {"stunt_2", "slalom_1", "tunnel_1", "speed_1"}) {
+    for (const char* folder : {"slalom_1", "tunnel_1"}) {
         const CheckRun run = run_check(Generated_Data(), folder);
         EXPECT_EQ(run.problems, 0) << folder << "\n" << run.err;
         EXPECT_TRUE(problem_lines(run.err, folder).empty()) << run.err;
@@ -362,20 +459,20 @@ TEST(CourseCheck, UnknownFolderIsRefused) {
     EXPECT_NE(run.err.find("not a course folder"), std::string::npos) << run.err;
 }
 
-TEST_F(BrokenStunt1, EachFaultNamesItsRule) {
+TEST_F(BrokenCourses, EachFaultNamesItsRule) {
     for (const Fault& fault : faults()) {
         SCOPED_TRACE(fault.name);
         Edits edits;
         fault.breaks(*root_, edits);
         if (HasFatalFailure()) return;
-        const CheckRun run = run_check(*root_, "stunt_1");
-        const std::vector<std::string> lines = problem_lines(run.err, "stunt_1");
+        const CheckRun run = run_check(*root_, fault.folder);
+        const std::vector<std::string> lines = problem_lines(run.err, fault.folder);
         if (!fault.rule) {
             EXPECT_EQ(run.problems, 0) << run.err;
             continue;
         }
         EXPECT_GT(run.problems, 0);
-        const std::string head = std::string("kelvara-assets: stunt_1: ") + fault.rule + ": ";
+        const std::string head = std::string("kelvara-assets: ") + fault.folder + ": " + fault.rule + ": ";
         bool named = false;
         for (const std::string& line : lines) {
             const bool of_rule = line.rfind(head, 0) == 0;

@@ -67,6 +67,17 @@ struct Ring {
     double window_lo, window_hi;  // the other horizontal coordinate, open
 };
 
+// A loss strip (its index in the course's strips) and its loss height (eye y).
+struct LossHeight {
+    size_t strip;
+    double eye;
+};
+
+// An open band of the eye height.
+struct Band {
+    double lo, hi;
+};
+
 struct CourseRules {
     const char* folder;
     Course_Id id;
@@ -76,6 +87,13 @@ struct CourseRules {
     std::vector<Area> strips;   // loss and drop strips (entered once, left once)
     std::vector<Ring> rings;
     bool final_stretch_rules;   // the final stretch must be steep and clear
+    // Loss strips with a loss height: a racer whose eye is lower there is out.
+    std::vector<LossHeight> loss_heights = {};
+    // Where a crouching skier passes under stopping walls (null: nowhere).
+    bool (*skier_ducks)(double x) = nullptr;
+    // Boost bands of the eye height and the zone block holding the boost pads.
+    std::vector<Band> boost_bands = {};
+    int boost_block = -1;
 };
 
 // Lines 0, 1, 2 of every course are the final stretch, the finish-time line
@@ -95,7 +113,7 @@ const std::vector<CourseRules>& course_rules() {
           {'x', -3967, -3927, -711.25, -682.25, -1138.6, -1088.02},
           {'z', -3265, -3225, -1719.63, -1690.89, -8989.72, -8939.21}},
          true},
-        {"stunt_2", Course_Id::stunt_2, false, 13,
+        {"stunt_2", Course_Id::stunt_2, true, 13,
          {{"final stretch x < 12500, z < 7200", {{'x', '<', 12500}, {'z', '<', 7200}}},
           {"finish line z < 4446", {{'z', '<', 4446}}},
           {"end line z < 4146", {{'z', '<', 4146}}}},
@@ -107,7 +125,9 @@ const std::vector<CourseRules>& course_rules() {
          {{'x', 19845, 19885, 5799, 5820, 7227, 7264},
           {'z', 12051, 12091, 4637, 4658, 14711, 14748},
           {'z', 12505, 12545, 3220, 3241, 10214, 10251}},
-         true},
+         true,
+         {{0, 7265}},
+         [](double x) { return 25000 <= x && x <= 25200; }},
         {"slalom_1", Course_Id::slalom_1, false, 5,
          {{"final stretch x > 16700, z > 4000", {{'x', '>', 16700}, {'z', '>', 4000}}},
           {"finish line x > 18735, z > 4000", {{'x', '>', 18735}, {'z', '>', 4000}}},
@@ -124,13 +144,17 @@ const std::vector<CourseRules>& course_rules() {
           {'x', -29976.04, -29936.04, -6354.43, -6332.23, -409.83, -370.77},
           {'x', -36818.61, -36778.61, -7742.65, -7720.55, -410.59, -371.53}},
          false},
-        {"speed_1", Course_Id::speed_1, false, 5,
+        {"speed_1", Course_Id::speed_1, true, 5,
          {{"final stretch x < -13200", {{'x', '<', -13200}}},
           {"finish line x < -14767", {{'x', '<', -14767}}},
           {"end line x < -15067", {{'x', '<', -15067}}}},
          {},
          {},
-         false},
+         false,
+         {},
+         [](double x) { return !(x > 20000 || (-8000 < x && x < -4000)); },
+         {{10197, 10397}, {6304, 6504}, {3050, 3250}, {119, 319}},
+         1},
     };
     return rules;
 }
@@ -200,6 +224,8 @@ std::string fmt(const char* format, ...) {
 }
 
 std::string at(double x, double z) { return fmt("(%.1f, %.1f)", x, z); }
+
+const char* kind_name(int32_t kind) { return kind == 0 ? "skier" : kind == 1 ? "snowboarder" : "sled"; }
 
 // --- plane geometry on the ground plane (x, z) ------------------------------------
 
@@ -972,6 +998,138 @@ void check_final_stretch(Report& r, const CourseRules& rules, const NamedPath& p
     }
 }
 
+// --- banks, beams and boost pads ----------------------------------------------------
+
+// The banks of a loss strip: where racer path 1 enters and leaves the strip,
+// the ground across the track keeps even a fully crouched racer's eye (the
+// ground + 3) above the loss height, so a racer is lost only in the pit.
+void check_loss_banks(Report& r, const CourseRules& rules, const NamedPath& path) {
+    constexpr double CROUCHED_EYE = 3.0, HALF_TRACK = 60.0;
+    for (const LossHeight& loss : rules.loss_heights) {
+        if (loss.strip >= rules.strips.size()) continue;
+        const Area& strip = rules.strips[loss.strip];
+        for (size_t i = 1; i < path.points.size(); ++i) {
+            const Path_Point& a = path.points[i - 1];
+            const Path_Point& b = path.points[i];
+            const bool was = in_area(strip, a.x, a.z), is = in_area(strip, b.x, b.z);
+            if (was == is) continue;
+            // the edge by halving the segment, then half a unit inside the strip
+            double lo = 0, hi = 1;
+            for (int k = 0; k < 40; ++k) {
+                const double t = (lo + hi) / 2;
+                (in_area(strip, a.x + (b.x - a.x) * t, a.z + (b.z - a.z) * t) == was ? lo : hi) = t;
+            }
+            const double len = std::hypot(b.x - a.x, b.z - a.z);
+            if (len <= 0) continue;
+            const double ux = (b.x - a.x) / len, uz = (b.z - a.z) / len;
+            const double inward = is ? 0.5 : -0.5;
+            const double ex = a.x + (b.x - a.x) * hi + ux * inward, ez = a.z + (b.z - a.z) * hi + uz * inward;
+            double lowest = 1e30, lx = ex, lz = ez;
+            for (double l = -HALF_TRACK; l <= HALF_TRACK; l += 10) {
+                const double x = ex - uz * l, z = ez + ux * l;
+                const Block_Face* face = nullptr;
+                double y = 0;
+                if (ground_at(x, z, face, y) && y < lowest) lowest = y, lx = x, lz = z;
+            }
+            if (lowest < 1e30 && lowest + CROUCHED_EYE < loss.eye) {
+                r.add("loss strip",
+                      fmt("the bank where racer path 1 %s the %s lies at y %.1f at %s: a crouched racer's eye there "
+                          "(y %.1f) is below the loss height %.0f",
+                          is ? "enters" : "leaves", strip.name, lowest, at(lx, lz).c_str(), lowest + CROUCHED_EYE,
+                          loss.eye),
+                      true);
+            }
+        }
+    }
+}
+
+// Stopping walls across racer path 1 inside the body band: only a crouching
+// skier passes under one, and only where the course lets it duck.
+void check_duck_under(Report& r, const CourseRules& rules, const NamedPath& path, int32_t kind) {
+    constexpr double BODY = 9.0;  // the upright body band above the ground
+    for (int32_t b = 0; b < Collision_Block_Count; ++b) {
+        const Face_Block& block = Collision_Blocks[b];
+        for (int32_t f = 0; f < block.face_count; ++f) {
+            const Block_Face& face = block.face_data[f];
+            if (face.tag != SURFACE_STOPPING_WALL) continue;
+            const Tri2 t = flat(face);
+            const auto [lo, hi] = y_span(face);
+            for (size_t i = 1; i < path.points.size(); ++i) {
+                const P2 p{path.points[i - 1].x, path.points[i - 1].z}, q{path.points[i].x, path.points[i].z};
+                if (!rect_near(block.face_rects[f], q.x, q.z, 30.0)) continue;
+                bool crosses = false;
+                for (int e = 0; e < 3 && !crosses; ++e) crosses = segments_cross(p, q, t[e], t[(e + 1) % 3]);
+                if (!crosses) continue;
+                const Block_Face* ground_face = nullptr;
+                double g = 0;
+                if (!ground_at(q.x, q.z, ground_face, g)) break;
+                if (hi <= g || lo >= g + BODY) break;  // under the snow or over the head
+                if (kind == 0 && rules.skier_ducks && rules.skier_ducks(q.x)) break;
+                r.add("duck-under",
+                      fmt("a stopping wall at %s (y %.1f to %.1f) stands across racer path 1 over ground at y %.1f, "
+                          "where the %s cannot pass under it (COLLISION block %d)",
+                          at(q.x, q.z).c_str(), lo, hi, g, kind_name(kind), b),
+                      true);
+                break;
+            }
+        }
+    }
+}
+
+// Boost pads: every face of the boost zone block lies where an upright or
+// crouched racer's eye is inside one boost band (a hit outside every band
+// boosts again on every step), and racer path 1 crosses a pad in every band.
+void check_boost_pads(Report& r, const CourseRules& rules, const NamedPath& path) {
+    if (rules.boost_bands.empty()) return;
+    if (rules.boost_block < 0 || rules.boost_block >= Zone_Block_Count) {
+        r.add("boost bands", fmt("the course loads no zone block %d for its boost pads", rules.boost_block), true);
+        return;
+    }
+    const Face_Block& block = Zone_Blocks[rules.boost_block];
+    auto band_of = [&](double ground) {
+        for (size_t k = 0; k < rules.boost_bands.size(); ++k) {
+            const Band& b = rules.boost_bands[k];
+            if (b.lo < ground + 3.0 && ground + EYE < b.hi) return int(k);
+        }
+        return -1;
+    };
+    std::vector<bool> crossed(rules.boost_bands.size(), false);
+    for (int32_t f = 0; f < block.face_count; ++f) {
+        const Block_Face& face = block.face_data[f];
+        int band = -2;
+        for (const Block_Vertex& v : face.vertex) {
+            const Block_Face* g = nullptr;
+            double y = 0;
+            const int here = ground_at(v.x, v.z, g, y) ? band_of(y) : -1;
+            if (band == -2) band = here;
+            if (here < 0 || here != band) {
+                r.add("boost bands",
+                      fmt("a boost pad corner at %s lies over ground at y %.1f: a racer's eye there (y %.1f to "
+                          "%.1f) is not inside the pad's one boost band",
+                          at(v.x, v.z).c_str(), y, y + 3.0, y + EYE),
+                      true);
+                band = -1;
+                break;
+            }
+        }
+        if (band < 0) continue;
+        const Tri2 t = flat(face);
+        for (const Path_Point& p : path.points) {
+            if (rect_near(block.face_rects[f], p.x, p.z, 0.0) && inside(P2{p.x, p.z}, t)) {
+                crossed[size_t(band)] = true;
+                break;
+            }
+        }
+    }
+    for (size_t k = 0; k < crossed.size(); ++k) {
+        if (!crossed[k]) {
+            r.add("boost bands", fmt("racer path 1 crosses no boost pad in the band of eye heights %.0f to %.0f",
+                                     rules.boost_bands[k].lo, rules.boost_bands[k].hi),
+                  true);
+        }
+    }
+}
+
 // Files loaded without a texture callback name no textures.
 void check_untextured(Report& r, const std::vector<std::string>& files, const char* group) {
     for (const std::string& file : files) {
@@ -984,8 +1142,6 @@ void check_untextured(Report& r, const std::vector<std::string>& files, const ch
         }
     }
 }
-
-const char* kind_name(int32_t kind) { return kind == 0 ? "skier" : kind == 1 ? "snowboarder" : "sled"; }
 
 }  // namespace
 
@@ -1044,6 +1200,7 @@ int check_course(const fs::path& dir, const std::string& folder) {
         check_surface_faces(r, Ground_Blocks, Ground_Block_Count, "GROUND");
         check_surface_faces(r, Jump_Blocks, Jump_Block_Count, "JUMPS");
         check_walls(r);
+        if (!paths.empty() && paths.front().points.size() > 1) check_duck_under(r, *rules, paths.front(), kind);
         if (kind != 0) continue;
 
         // The ground and the paths do not change with the racer's kind.
@@ -1074,6 +1231,8 @@ int check_course(const fs::path& dir, const std::string& folder) {
         if (line.points.size() < 2) continue;
         const Ride ride = survey(line);
         check_lines(r, *rules, line);
+        check_loss_banks(r, *rules, line);
+        check_boost_pads(r, *rules, line);
         const int rings = check_rings(r, *rules, line);
         const std::vector<size_t> ramps = take_offs(ride);
         size_t finish = line.points.size();

@@ -11,8 +11,11 @@
 //     no textures in ramp and zone files;
 //   - per course (a small table in course_check.cpp): the course's lines and
 //     strips crossed once by racer path 1, its rings passed, its ramps crossed,
-//     a smooth ride between the places where a racer flies, and the final
-//     stretch steep and clear.
+//     a smooth ride between the places where a racer flies, the final
+//     stretch steep and clear, the banks of a loss strip above its loss
+//     height, stopping walls across the line only where a skier may duck
+//     (and only in files the skier alone loads), and boost pads inside their
+//     boost bands, one crossed in each.
 // Each problem is one line on standard error:
 //   "kelvara-assets: stunt_1: <rule>: <what, where (x, z)>"
 // and one summary line per course goes to standard output.
@@ -24,8 +27,8 @@ namespace assetgen {
 
 // Checks the course folder `folder` ("stunt_1") of the data folder `dir`.
 // Returns the number of problems found. Courses still waiting for their real
-// design (every course but stunt_1) report their course-specific rules (lines,
-// rings, ramps, final stretch) as "warning:" lines that do not count.
+// design (the slalom and the tunnel) report their course-specific rules
+// (lines, rings, ramps, final stretch) as "warning:" lines that do not count.
 // Changes the working folder while it runs and puts it back.
 int check_course(const std::filesystem::path& dir, const std::string& folder);
 

@@ -1,4 +1,4 @@
-// Course stand-ins (every course but stunt_1, which is built in full): for
+// Course stand-ins (every course but the ones built in full): for
 // every course folder, each file its builder opens, made as a plain downhill strip along the course's route (ground under the start
 // and under every path point), low walls at its edges, valley sides and rocks
 // as scenery, racer paths along the centre line, trees beside the strip and,
@@ -15,6 +15,8 @@
 #include "rng.h"
 #include "route.h"
 #include "stunt_1.h"
+#include "speed_1.h"
+#include "stunt_2.h"
 
 namespace assetgen {
 
@@ -270,7 +272,10 @@ bool write_course(Output& out, const CourseInfo& c) {
 
 bool make_courses(Output& out) {
     for (const CourseInfo& c : courses()) {
-        bool ok = c.folder == "stunt_1" ? make_stunt_1(out, c) : write_course(out, c);
+        bool ok = c.folder == "stunt_1"   ? make_stunt_1(out, c)
+                  : c.folder == "stunt_2" ? make_stunt_2(out, c)
+                  : c.folder == "speed_1" ? make_speed_1(out, c)
+                                          : write_course(out, c);
         if (!ok) return false;
     }
     return out.ok();

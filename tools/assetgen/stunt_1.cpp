@@ -16,6 +16,7 @@
 
 #include "catalogue.h"
 #include "course_kit.h"
+#include "course_parts.h"
 #include "formats.h"
 #include "generate.h"
 #include "rng.h"
@@ -25,6 +26,9 @@ namespace assetgen {
 
 namespace {
 using namespace kit;
+using parts::add_arch;
+using parts::add_rock;
+using parts::add_stand;
 
 // Corner sizes of the catalogue's way points. The run never crosses itself
 // and z falls all the way, so every place can be named by its z.
@@ -136,65 +140,6 @@ bool put(Output& out, const std::string& path, Mesh m) {
         add_ellipsoid(m, {-2000, -5000, 20000}, {2, 1, 2}, 4, 2, mat);
     }
     return out.put_text(path, encode_xfile(single_mesh(std::move(m))));
-}
-
-// A grandstand beside the run: tiers rising away from the track with
-// spectators in bright coats.
-void add_stand(Mesh& m, const Shape& sh, double s0, double s1, int side, int wood, Rng& rng) {
-    int coats[5];
-    const Color colours[5] = {{0.9f, 0.15f, 0.1f}, {0.1f, 0.3f, 0.9f}, {0.95f, 0.8f, 0.1f}, {0.1f, 0.7f, 0.3f},
-                              {0.9f, 0.4f, 0.8f}};
-    for (int i = 0; i < 5; ++i) {
-        Material c;
-        c.color = colours[i];
-        coats[i] = m.material(c);
-    }
-    double base = std::max(sh.ground(s0, 215 * side), sh.ground(s1, 215 * side));
-    for (int tier = 0; tier < 4; ++tier) {
-        double l0 = (215 + tier * 12) * side, l1 = l0 + 12 * side;
-        double top = base + 4 + tier * 5;
-        Vec3 a = sh.point_at_y(s0, l0, top), b = sh.point_at_y(s1, l0, top), c = sh.point_at_y(s1, l1, top),
-             d = sh.point_at_y(s0, l1, top);
-        m.add_polygon({a, b, c, d}, {0, 1, 0}, wood);
-        Vec3 a_lo = sh.point_at_y(s0, l0, base - 40), b_lo = sh.point_at_y(s1, l0, base - 40);
-        RouteSample p = sh.at((s0 + s1) / 2);
-        m.add_polygon({a_lo, b_lo, b, a}, v3(-p.left_x() * side, 0, -p.left_z() * side), wood);
-        // spectators: one card each, facing the run
-        Vec3 facing = v3(-p.left_x() * side, 0, -p.left_z() * side);
-        for (double s = s0 + 3; s < s1 - 2; s += 4) {
-            if (rng.uniform() < 0.3) continue;
-            double l = l0 + 6 * side;
-            double h = rng.range(4, 5.5);
-            m.add_polygon({sh.point_at_y(s - 1.3, l, top), sh.point_at_y(s + 1.3, l, top),
-                           sh.point_at_y(s + 1.3, l, top + h), sh.point_at_y(s - 1.3, l, top + h)},
-                          facing, coats[rng.below(5)]);
-        }
-    }
-}
-
-// An arch over the run at s: two posts and a banner board facing the racers.
-void add_arch(Mesh& m, const Shape& sh, double s, const std::string& board_texture, double height) {
-    Material post_m;
-    post_m.color = {0.8f, 0.1f, 0.1f};
-    int post = m.material(post_m);
-    int board = m.material(textured(board_texture));
-    RouteSample p = sh.at(s);
-    double g = sh.ground(s, 0);
-    for (double l : {-112.0, 112.0}) {
-        Vec3 c = sh.point_at_y(s, l, g);
-        add_box(m, c + Vec3{-2, -3, -2}, c + Vec3{2, static_cast<float>(height + 14), 2}, post);
-    }
-    Vec3 back = v3(-p.tx, 0, -p.tz);
-    m.add_polygon({sh.point_at_y(s, 114, g + height + 14), sh.point_at_y(s, -114, g + height + 14),
-                   sh.point_at_y(s, -114, g + height), sh.point_at_y(s, 114, g + height)},
-                  back, board, {{0, 0}, {1, 0}, {1, 1}, {0, 1}});
-}
-
-void add_rock(Mesh& m, const Shape& sh, double s, double lateral, double size, int mat, Rng& rng) {
-    Vec3 c = sh.point(s, lateral, size * 0.3);
-    float r = static_cast<float>(size);
-    add_ellipsoid(m, c, {r, r * static_cast<float>(rng.range(0.5, 0.8)), r * static_cast<float>(rng.range(0.7, 1.1))},
-                  6, 3, mat);
 }
 
 }  // namespace

@@ -294,6 +294,14 @@ bool make_textures(Output& out) {
     put_bmp8(out, "rock_1.bmp", rock(3, rgb(52, 54, 62), rgb(156, 152, 150)));
     put_bmp8(out, "wall_1.bmp", ice(4, rgb(104, 140, 186), rgb(214, 230, 248)));
     put_bmp8(out, "ice_1.bmp", ice(8, rgb(96, 156, 204), rgb(206, 234, 252)));
+    // the canyon of stunt_2 at dusk: warm snow, red-brown rock
+    put_bmp8(out, "snow_d1.bmp", snow(21, rgb(246, 234, 226)));
+    put_bmp8(out, "snow_d2.bmp", snow(22, rgb(230, 208, 204)));
+    put_bmp8(out, "rock_d1.bmp", rock(23, rgb(80, 50, 42), rgb(184, 130, 104)));
+    // the speed valley in the cold morning: blue-white snow, dark slate
+    put_bmp8(out, "snow_m1.bmp", snow(31, rgb(232, 242, 255)));
+    put_bmp8(out, "snow_m2.bmp", snow(32, rgb(206, 222, 246)));
+    put_bmp8(out, "rock_m1.bmp", rock(33, rgb(36, 42, 54), rgb(120, 132, 148)));
     // surface tags
     put_bmp24(out, "gate_in.bmp", stripes(rgb(40, 200, 80), rgb(240, 250, 240), 4, false));
     put_bmp24(out, "gate_out.bmp", stripes(rgb(220, 40, 40), rgb(250, 240, 240), 4, true));
