@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""A bot that races the player's skier down a course over `--control stdio`.
+"""A bot that races the player's racer down a course over `--control stdio`.
 
 It starts the game with `--event ITEM --control stdio --fixed-clock MS`, reads
 each flip's trace line, and steers toward the point of the course's racer path
@@ -8,12 +8,12 @@ while the turn it needs is small. With --push it also pole-pushes whenever the
 skier is slower than the poles can push. With --hold-back S it stands still
 for S seconds of race time once it has passed --hold-after-ring rings (turned
 up the slope until it stops), so that the computer racer can win. It prints
-one summary line at the end, with the computer racer's finishing time when its
-racer crossed the finish-time line, and exits 0 when the race ended on the
-placing screen.
+one summary line at the end (rings, slalom gates passed and missed, flights),
+with the computer racer's finishing time when its racer crossed the
+finish-time line, and exits 0 when the race ended on the placing screen.
 
     tools/race_bot.py --game build/kelvara --data build/data [--event 1]
-        [--fixed-clock 38] [--push] [--hold-back S [--hold-after-ring K]]
+        [--racer KIND] [--fixed-clock 38] [--push] [--hold-back S [--hold-after-ring K]]
         [--trace FILE] [--screenshot N:FILE.png ...]
         [--window] [--log-every N] [--game-arg=--software-3d ...]
 """
@@ -125,6 +125,8 @@ def main():
     parser.add_argument("--game", required=True)
     parser.add_argument("--data", required=True)
     parser.add_argument("--event", type=int, default=1, choices=sorted(EVENTS))
+    parser.add_argument("--racer", type=int, default=0, choices=[0, 1, 2],
+                        help="racer kind: 0 skier, 1 snowboarder, 2 sled")
     parser.add_argument("--fixed-clock", type=int, default=38)
     parser.add_argument("--look-ahead", type=float, default=70.0)
     parser.add_argument("--tuck-below", type=float, default=60.0)
@@ -145,7 +147,7 @@ def main():
     driver = Driver(read_path(os.path.join(args.data, path_file)), args.look_ahead, args.tuck_below, args.push)
     finish_line = FINISH_LINES[mode]
     command = [args.game, "--window" if args.window else "--headless", "--no-sound", "--data", args.data,
-               "--event", str(args.event), "--racer", "0", "--control", "stdio",
+               "--event", str(args.event), "--racer", str(args.racer), "--control", "stdio",
                "--fixed-clock", str(args.fixed_clock)]
     command += args.game_arg
     if args.trace:
@@ -157,6 +159,9 @@ def main():
     held = set()
     last = None
     rings = 0
+    gates = [0, 0]        # slalom gates passed, missed
+    flights = 0
+    was_airborne = False
     best_left = None
     frames = 0
     hold_from = None      # race time (ms) the hold began
@@ -173,6 +178,10 @@ def main():
             race_time = state["Race_Time"]
             if rival_time is None and state.get("ai") and finish_line(*state["ai"][0]):
                 rival_time = race_time
+            gates = state.get("gates", gates)
+            if state["airborne"] and not was_airborne:
+                flights += 1
+            was_airborne = bool(state["airborne"])
             left = state["Time_Left"]
             if best_left is not None and left > best_left + 3000:
                 rings += 1
@@ -210,7 +219,8 @@ def main():
     outcome = {MODE_PLACING: "placing", MODE_GAME_OVER: "game over"}.get(last["Game_Mode"], "unfinished")
     print(f"race_bot: {outcome}: Placing {last['Placing']} Finish_Time {last['Finish_Time'] / 1000:.2f}s "
           f"Race_Time {last['Race_Time'] / 1000:.2f}s Time_Left {last['Time_Left'] / 1000:.2f}s "
-          f"rings {rings} frames {frames} pos {last['pos']}"
+          f"rings {rings} gates {gates[0]} passed {gates[1]} missed flights {flights} "
+          f"frames {frames} pos {last['pos']}"
           + (f" rival {rival_time / 1000:.2f}s" if rival_time is not None else " rival not finished")
           + (f" held {args.hold_back:.0f}s from {hold_from / 1000:.1f}s" if hold_from is not None else ""))
     return 0 if outcome == "placing" else 1

@@ -14,7 +14,9 @@
 #include "model.h"
 #include "rng.h"
 #include "route.h"
+#include "slalom_1.h"
 #include "stunt_1.h"
+#include "tunnel_1.h"
 
 namespace assetgen {
 
@@ -270,7 +272,10 @@ bool write_course(Output& out, const CourseInfo& c) {
 
 bool make_courses(Output& out) {
     for (const CourseInfo& c : courses()) {
-        bool ok = c.folder == "stunt_1" ? make_stunt_1(out, c) : write_course(out, c);
+        bool ok = c.folder == "stunt_1"    ? make_stunt_1(out, c)
+                  : c.folder == "slalom_1" ? make_slalom_1(out, c)
+                  : c.folder == "tunnel_1" ? make_tunnel_1(out, c)
+                                           : write_course(out, c);
         if (!ok) return false;
     }
     return out.ok();

@@ -232,6 +232,7 @@ bool make_textures(Output& out) {
     put_bmp8(out, "snow_2.bmp", snow(2, rgb(214, 224, 244)));
     put_bmp8(out, "rock_1.bmp", noise_texture(128, 128, 3, rgb(70, 72, 82), rgb(140, 138, 140), 12, 5));
     put_bmp8(out, "wall_1.bmp", noise_texture(64, 64, 4, rgb(120, 150, 190), rgb(210, 226, 246), 8, 3));
+    put_bmp8(out, "rock_d.bmp", noise_texture(128, 128, 21, rgb(34, 32, 40), rgb(92, 88, 96), 14, 5));
     put_bmp8(out, "ice_1.bmp", noise_texture(64, 64, 8, rgb(120, 170, 210), rgb(200, 230, 250), 8, 3));
     // surface tags
     put_bmp24(out, "gate_in.bmp", stripes(rgb(40, 200, 80), rgb(240, 250, 240), 4, false));
