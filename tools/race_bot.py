@@ -5,7 +5,8 @@ It starts the game with `--event ITEM --control stdio --fixed-clock MS`, reads
 each flip's trace line, and steers toward the point of the course's racer path
 (the computer racer's recorded line) a little ahead of the player; it tucks
 while the turn it needs is small. With --push it also pole-pushes whenever the
-skier is slower than the poles can push. With --hold-back S it stands still
+skier is slower than the poles can push; a sled (--racer 2) rides at full
+throttle. With --hold-back S it stands still
 for S seconds of race time once it has passed --hold-after-ring rings (turned
 up the slope until it stops), so that the computer racer can win. It prints
 one summary line at the end (rings, slalom gates passed and missed, flights),
@@ -71,12 +72,13 @@ def turn_between(current, wanted):
 
 
 class Driver:
-    def __init__(self, points, look_ahead, tuck_below, push):
+    def __init__(self, points, look_ahead, tuck_below, push, kind=0):
         self.points = points
         self.index = 0
         self.look_ahead = look_ahead
         self.tuck_below = tuck_below
         self.push = push
+        self.kind = kind
         self.steps_since_push = PUSH_STEPS
 
     def keys(self, x, z, heading, speed, frame_step, uphill=False):
@@ -108,6 +110,10 @@ class Driver:
             held.add("RIGHT")
         if uphill:
             return held, turn
+        if self.kind == 2:
+            # The sled runs on its throttle: full throttle all the way.
+            held.add("UP")
+            return held, turn
         self.steps_since_push += frame_step
         if (self.push and speed < PUSH_BELOW and abs(turn) < self.tuck_below
                 and self.steps_since_push >= PUSH_STEPS):
@@ -136,6 +142,8 @@ def main():
                         help="stand still this long (race time) after --hold-after-ring rings")
     parser.add_argument("--hold-after-ring", type=int, default=3, metavar="K",
                         help="rings to pass before the hold (0: from the start)")
+    parser.add_argument("--hold-after-gate", type=int, default=0, metavar="G",
+                        help="on the slalom: slalom gates to pass as well before the hold")
     parser.add_argument("--trace")
     parser.add_argument("--screenshot", action="append", default=[])
     parser.add_argument("--window", action="store_true", help="a real window instead of --headless")
@@ -144,7 +152,8 @@ def main():
     args = parser.parse_args()
 
     mode, path_file = EVENTS[args.event]
-    driver = Driver(read_path(os.path.join(args.data, path_file)), args.look_ahead, args.tuck_below, args.push)
+    driver = Driver(read_path(os.path.join(args.data, path_file)), args.look_ahead, args.tuck_below, args.push,
+                    args.racer)
     finish_line = FINISH_LINES[mode]
     command = [args.game, "--window" if args.window else "--headless", "--no-sound", "--data", args.data,
                "--event", str(args.event), "--racer", str(args.racer), "--control", "stdio",
@@ -186,7 +195,8 @@ def main():
             if best_left is not None and left > best_left + 3000:
                 rings += 1
             best_left = left
-            if args.hold_back > 0 and hold_from is None and rings >= args.hold_after_ring:
+            if (args.hold_back > 0 and hold_from is None and rings >= args.hold_after_ring
+                    and gates[0] >= args.hold_after_gate):
                 hold_from = race_time
             holding = hold_from is not None and race_time < hold_from + args.hold_back * 1000
             wanted, turn = driver.keys(x, z, state["heading"], state["speed"], state["Frame_Step"], holding)

@@ -148,6 +148,7 @@ constexpr double SHORTEST_VIEW = 800.0;     // the view distance of option 0: th
 constexpr double EYE = 7.0;                 // the eye of an upright racer above the ground
 constexpr double FLIGHT_TOP_SPEED = 22.0;   // fastest take-off tried: the top slope speed, tucked
 constexpr double FLIGHT_TOP_SPEED_SLED = 27.0;  // the sled's: its speed limit
+constexpr double GATE_FLIGHT_TOP_SPEED = 30.0;  // fastest take-off tried over the slalom's gates
 constexpr double LIP_CLEARANCE = 15.0;      // flight past the lip before another ramp counts
 constexpr double LANDING_RUN = 100.0;       // ground after a landing kept clear of ramps
 constexpr int LINES_PER_RULE = 12;          // lines printed per rule before "... more"
@@ -938,8 +939,7 @@ void check_flights_over_gates(Report& r, int32_t mode, const NamedPath& path, co
                     if (rule.where.Holds(pts[k].x, pts[k].y + EYE, pts[k].z)) scale = rule.value;
                 }
             }
-            const double top = kind == 2 ? FLIGHT_TOP_SPEED_SLED : FLIGHT_TOP_SPEED;
-            for (double speed = 6; speed <= top; speed += 2) {
+            for (double speed = 6; speed <= GATE_FLIGHT_TOP_SPEED; speed += 2) {
                 const double gravity = Takeoff_Gravity(scale, speed);
                 double x = pts[i].x, z = pts[i].z, y = lip_y, vy = speed * rise / norm;
                 for (int step = 0; step < 2000; ++step) {

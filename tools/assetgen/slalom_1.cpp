@@ -43,8 +43,10 @@ struct TakeOff {
 const TakeOff kTakeOffs[5] = {{'x', 21000, true}, {'x', 18500, true}, {'x', 15200, false},
                               {'z', 2500, false}, {'x', 15000, false}};
 constexpr double kDrop = 14, kDropRun = 8;   // the drop-off's fall and its length
-constexpr double kKickLength = 40, kKickAngle = 4, kShelf = 400;
-constexpr double kNoGateBefore = 80, kNoGateAfter = 470;  // around each lip
+constexpr double kKickLength = 60, kKickAngle = 3, kShelf = 650;
+// No gate this close to a lip: the longest flights (from a kicker at speed 30)
+// come down on the shelf well before it ends.
+constexpr double kNoGateBefore = 80, kNoGateAfter = 750;
 
 double s_of(const Shape& sh, char axis, double v, double from = 0) {
     return axis == 'x' ? sh.s_at_x(v, from, sh.length()) : sh.s_at_z(v, from, sh.length());
@@ -54,14 +56,14 @@ Shape make_shape(const std::vector<RoutePoint>& way_points) {
     Route route(way_points, kCorners);
     Shape probe(route, Profile{});
     const double len = probe.length();
-    // a steady 11.5 degrees, a steeper pitch below the start, gentler through the bend
+    // a steady 11.5 degrees, a little steeper below the start, gentler through the bend
     Profile p;
     const double slope = std::tan(11.5 * 3.14159265358979 / 180);
     p.add(-80, 80 * std::tan(10.4 * 3.14159265358979 / 180));  // the slope runs on behind the start
     p.add(0, 0);
     p.add(300, -300 * std::tan(10.4 * 3.14159265358979 / 180));
     double y = p.at(300);
-    p.add(1300, y -= 1000 * std::tan(16.0 * 3.14159265358979 / 180));
+    p.add(1300, y -= 1000 * std::tan(12.5 * 3.14159265358979 / 180));
     const double bend0 = probe.s_at_x(13500, 0, len), bend1 = probe.s_at_z(4000, bend0, len);
     p.add(bend0, y -= (bend0 - 1300) * slope);
     p.add(bend1, y -= (bend1 - bend0) * std::tan(9.5 * 3.14159265358979 / 180));

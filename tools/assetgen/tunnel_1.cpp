@@ -69,7 +69,7 @@ Shape make_shape(const std::vector<RoutePoint>& way_points) {
     p.add(-80, 80 * 0.198);    // the slope runs on behind the start
     p.add(0, 0);               // start
     p.add(x(-1000), -64);
-    p.add(x(-2300), -470);     // a steep first pitch past the start crowd
+    p.add(x(-2300), -524);     // a steep first pitch past the start crowd
     p.add(x(kChasmNear), -6174);
     p.add(x(kChasmFar), -6461);
     p.add(x(-46493), -9720);   // final stretch
