@@ -12,7 +12,10 @@
 //   - per course (a small table in course_check.cpp): the course's lines and
 //     strips crossed once by racer path 1, its rings passed, its ramps crossed,
 //     a smooth ride between the places where a racer flies, and the final
-//     stretch steep and clear.
+//     stretch steep and clear;
+//   - on the slalom, every gate's way through across racer path 1, passed in
+//     order, no miss curtain crossed and no gate under a flight; on the dark
+//     course, the ground racer path 1 rides within reach of the racer's light.
 // Each problem is one line on standard error:
 //   "kelvara-assets: stunt_1: <rule>: <what, where (x, z)>"
 // and one summary line per course goes to standard output.
@@ -24,7 +27,7 @@ namespace assetgen {
 
 // Checks the course folder `folder` ("stunt_1") of the data folder `dir`.
 // Returns the number of problems found. Courses still waiting for their real
-// design (every course but stunt_1) report their course-specific rules (lines,
+// design (stunt_2 and speed_1) report their course-specific rules (lines,
 // rings, ramps, final stretch) as "warning:" lines that do not count.
 // Changes the working folder while it runs and puts it back.
 int check_course(const std::filesystem::path& dir, const std::string& folder);
