@@ -1,4 +1,4 @@
-// Course stand-ins (every course but stunt_1, which is built in full): for
+// Course stand-ins (every course but stunt_1, slalom_1 and tunnel_1, which are built in full): for
 // every course folder, each file its builder opens, made as a plain downhill strip along the course's route (ground under the start
 // and under every path point), low walls at its edges, valley sides and rocks
 // as scenery, racer paths along the centre line, trees beside the strip and,
