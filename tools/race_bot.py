@@ -1,20 +1,21 @@
 #!/usr/bin/env python3
-"""A bot that races the player's skier (or board or sled) down a course over `--control stdio`.
+"""A bot that races the player's racer down a course over `--control stdio`.
 
 It starts the game with `--event ITEM --control stdio --fixed-clock MS`, reads
 each flip's trace line, and steers toward the point of the course's racer path
 (the computer racer's recorded line) a little ahead of the player; it tucks
 while the turn it needs is small. With --push it also pole-pushes whenever the
-skier is slower than the poles can push. With --hold-back S it stands still
+skier is slower than the poles can push; a sled (--racer 2) rides at full
+throttle. With --hold-back S it stands still
 for S seconds of race time once it has passed --hold-after-ring rings (turned
 up the slope until it stops), so that the computer racer can win. It prints
-one summary line at the end, with the computer racer's finishing time when its
-racer crossed the finish-time line, and one line with the take-off and landing
-point of every flight, and exits 0 when the race ended on the
-placing screen.
+one summary line at the end (rings, slalom gates passed and missed, flights),
+with the computer racer's finishing time when its racer crossed the
+finish-time line, and one line with the take-off and landing point of every
+flight, and exits 0 when the race ended on the placing screen.
 
-    tools/race_bot.py --game build/kelvara --data build/data [--event 1] [--racer K]
-        [--fixed-clock 38] [--push] [--hold-back S [--hold-after-ring K]]
+    tools/race_bot.py --game build/kelvara --data build/data [--event 1]
+        [--racer KIND] [--fixed-clock 38] [--push] [--hold-back S [--hold-after-ring K]]
         [--trace FILE] [--screenshot N:FILE.png ...]
         [--window] [--log-every N] [--game-arg=--software-3d ...]
 """
@@ -72,13 +73,13 @@ def turn_between(current, wanted):
 
 
 class Driver:
-    def __init__(self, points, look_ahead, tuck_below, push, sled=False):
+    def __init__(self, points, look_ahead, tuck_below, push, kind=0):
         self.points = points
-        self.sled = sled
         self.index = 0
         self.look_ahead = look_ahead
         self.tuck_below = tuck_below
         self.push = push
+        self.kind = kind
         self.steps_since_push = PUSH_STEPS
 
     def keys(self, x, z, heading, speed, frame_step, uphill=False):
@@ -110,8 +111,8 @@ class Driver:
             held.add("RIGHT")
         if uphill:
             return held, turn
-        if self.sled:
-            # The sled runs on its throttle: full all the way.
+        if self.kind == 2:
+            # The sled runs on its throttle: full throttle all the way.
             held.add("UP")
             return held, turn
         self.steps_since_push += frame_step
@@ -132,7 +133,7 @@ def main():
     parser.add_argument("--data", required=True)
     parser.add_argument("--event", type=int, default=1, choices=sorted(EVENTS))
     parser.add_argument("--racer", type=int, default=0, choices=[0, 1, 2],
-                        help="0 skier, 1 snowboarder, 2 sled (held at full throttle)")
+                        help="racer kind: 0 skier, 1 snowboarder, 2 sled (held at full throttle)")
     parser.add_argument("--fixed-clock", type=int, default=38)
     parser.add_argument("--look-ahead", type=float, default=70.0)
     parser.add_argument("--tuck-below", type=float, default=60.0)
@@ -142,6 +143,8 @@ def main():
                         help="stand still this long (race time) after --hold-after-ring rings")
     parser.add_argument("--hold-after-ring", type=int, default=3, metavar="K",
                         help="rings to pass before the hold (0: from the start)")
+    parser.add_argument("--hold-after-gate", type=int, default=0, metavar="G",
+                        help="on the slalom: slalom gates to pass as well before the hold")
     parser.add_argument("--trace")
     parser.add_argument("--screenshot", action="append", default=[])
     parser.add_argument("--window", action="store_true", help="a real window instead of --headless")
@@ -151,7 +154,7 @@ def main():
 
     mode, path_file = EVENTS[args.event]
     driver = Driver(read_path(os.path.join(args.data, path_file)), args.look_ahead, args.tuck_below, args.push,
-                    args.racer == 2)
+                    args.racer)
     finish_line = FINISH_LINES[mode]
     command = [args.game, "--window" if args.window else "--headless", "--no-sound", "--data", args.data,
                "--event", str(args.event), "--racer", str(args.racer), "--control", "stdio",
@@ -166,6 +169,7 @@ def main():
     held = set()
     last = None
     rings = 0
+    gates = [0, 0]        # slalom gates passed, missed
     best_left = None
     frames = 0
     hold_from = None      # race time (ms) the hold began
@@ -184,6 +188,7 @@ def main():
             race_time = state["Race_Time"]
             if rival_time is None and state.get("ai") and finish_line(*state["ai"][0]):
                 rival_time = race_time
+            gates = state.get("gates", gates)
             left = state["Time_Left"]
             if state.get("airborne", 0) != airborne:
                 airborne = state.get("airborne", 0)
@@ -194,7 +199,8 @@ def main():
             if best_left is not None and left > best_left + 3000:
                 rings += 1
             best_left = left
-            if args.hold_back > 0 and hold_from is None and rings >= args.hold_after_ring:
+            if (args.hold_back > 0 and hold_from is None and rings >= args.hold_after_ring
+                    and gates[0] >= args.hold_after_gate):
                 hold_from = race_time
             holding = hold_from is not None and race_time < hold_from + args.hold_back * 1000
             wanted, turn = driver.keys(x, z, state["heading"], state["speed"], state["Frame_Step"], holding)
@@ -227,7 +233,8 @@ def main():
     outcome = {MODE_PLACING: "placing", MODE_GAME_OVER: "game over"}.get(last["Game_Mode"], "unfinished")
     print(f"race_bot: {outcome}: Placing {last['Placing']} Finish_Time {last['Finish_Time'] / 1000:.2f}s "
           f"Race_Time {last['Race_Time'] / 1000:.2f}s Time_Left {last['Time_Left'] / 1000:.2f}s "
-          f"rings {rings} frames {frames} pos {last['pos']}"
+          f"rings {rings} gates {gates[0]} passed {gates[1]} missed flights {len(flights)} "
+          f"frames {frames} pos {last['pos']}"
           + (f" rival {rival_time / 1000:.2f}s" if rival_time is not None else " rival not finished")
           + (f" held {args.hold_back:.0f}s from {hold_from / 1000:.1f}s" if hold_from is not None else ""))
     if flights:

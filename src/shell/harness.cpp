@@ -150,6 +150,11 @@ std::string Trace_Line(uint64_t flip) {
                   Race_Time.minutes * 60000 + Race_Time.milliseconds,
                   Time_Left.minutes * 60000 + Time_Left.milliseconds, Finish_Time);
     line += buf;
+    // slalom gates passed and missed so far
+    int32_t gates_passed = 0, gates_missed = 0;
+    for (int g = 0; g < 38; ++g) gates_passed += p.gate_passed[g], gates_missed += p.gate_missed[g];
+    std::snprintf(buf, sizeof buf, ",\"gates\":[%d,%d]", gates_passed, gates_missed);
+    line += buf;
     line += ",\"ai\":[";
     const int32_t racers = std::clamp(Game_Options.racer_count, 0, AI_RACER_CAPACITY);
     for (int32_t k = 0; k < racers; ++k) {

@@ -1,5 +1,5 @@
-// The course check passes the generated courses and, on copies of stunt_1,
-// stunt_2 and speed_1 broken one way at a time, names the rule that was broken.
+// The course check passes the generated courses and, on copies of each
+// course broken one way at a time, names the rule that was broken.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -444,15 +444,6 @@ TEST(CourseCheck, FullCoursesPassWithTheirRingsAndRamps) {
     }
 }
 
-TEST(CourseCheck, CoursesInTheMakingOnlyWarnAboutTheirOwnRules) {
-    for (const char* folder : {"slalom_1", "tunnel_1"}) {
-        const CheckRun run = run_check(Generated_Data(), folder);
-        EXPECT_EQ(run.problems, 0) << folder << "\n" << run.err;
-        EXPECT_TRUE(problem_lines(run.err, folder).empty()) << run.err;
-        EXPECT_NE(run.out.find(std::string("kelvara-assets: ") + folder + ": "), std::string::npos) << run.out;
-    }
-}
-
 TEST(CourseCheck, UnknownFolderIsRefused) {
     const CheckRun run = run_check(Generated_Data(), "menu");
     EXPECT_GT(run.problems, 0);
@@ -480,6 +471,185 @@ TEST_F(BrokenCourses, EachFaultNamesItsRule) {
             if (fault.alone) {
                 EXPECT_TRUE(of_rule) << "another rule fired: " << line;
             }
+        }
+        EXPECT_TRUE(named) << "no \"" << head << "..." << fault.words << "\" line in:\n" << run.err;
+    }
+}
+
+// Copies of the generated slalom_1 and tunnel_1 made of links (with stunt_1's
+// folder, where every course's textures live), broken one way at a time.
+class BrokenSlalomAndTunnel : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        root_ = new fs::path(fs::temp_directory_path() / ("kelvara_course_check_st_" + std::to_string(getpid())));
+        fs::remove_all(*root_);
+        fs::create_directories(*root_);
+        fs::create_directory_symlink(Generated_Data() / "stunt_1", *root_ / "stunt_1");
+        for (const char* folder : {"slalom_1", "tunnel_1"}) {
+            const fs::path from = Generated_Data() / folder;
+            fs::create_directories(*root_ / folder / "vue");
+            for (const auto& entry : fs::directory_iterator(from)) {
+                const std::string name = entry.path().filename().string();
+                if (name != "vue") fs::create_symlink(entry.path(), *root_ / folder / name);
+            }
+            for (const auto& entry : fs::directory_iterator(from / "vue")) {
+                fs::create_symlink(entry.path(), *root_ / folder / "vue" / entry.path().filename());
+            }
+        }
+    }
+    static void TearDownTestSuite() {
+        fs::remove_all(*root_);
+        delete root_;
+        root_ = nullptr;
+    }
+    static fs::path* root_;
+};
+fs::path* BrokenSlalomAndTunnel::root_ = nullptr;
+
+// Racer path 1 of a generated course.
+std::vector<PathPoint> path_1(const std::string& folder) {
+    std::vector<PathPoint> p;
+    std::istringstream in(read_text(Generated_Data() / assetgen::course(folder)->paths.at(0)));
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line)) {
+        std::istringstream t(line);
+        double index, x, z, r;
+        if (t >> index >> x >> z >> r) p.push_back({x, z, r - 2.0});
+    }
+    return p;
+}
+
+// The GROUND file of a course whose faces cover (x, z).
+std::string ground_file_under(const std::string& folder, double x, double z) {
+    for (const std::string& file : assetgen::course(folder)->ground) {
+        const assetgen::XScan scan = assetgen::scan_xfile(read_text(Generated_Data() / file), true);
+        for (const auto& t : scan.triangles) {
+            auto side = [&](int a, int b) {
+                return (t[3 * b] - t[3 * a]) * (z - t[3 * a + 2]) - (t[3 * b + 2] - t[3 * a + 2]) * (x - t[3 * a]);
+            };
+            const double s0 = side(0, 1), s1 = side(1, 2), s2 = side(2, 0);
+            if ((s0 >= 0 && s1 >= 0 && s2 >= 0) || (s0 <= 0 && s1 <= 0 && s2 <= 0)) return file;
+        }
+    }
+    return {};
+}
+
+std::string replace_all(std::string text, const std::string& from, const std::string& to) {
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
+struct CourseFault {
+    const char* folder;
+    const char* name;
+    const char* rule;   // null: nothing is broken
+    const char* words;
+    std::function<void(const fs::path&, Edits&)> breaks;
+};
+
+const std::vector<CourseFault>& slalom_and_tunnel_faults() {
+    static const std::vector<CourseFault> table = {
+        {"slalom_1", "nothing", nullptr, "", [](const fs::path&, Edits&) {}},
+        {"tunnel_1", "nothing", nullptr, "", [](const fs::path&, Edits&) {}},
+        {"tunnel_1", "a roof in GROUND over the track in a tunnel", "roof", "tn1_o1.vue point",
+         [](const fs::path& root, Edits& edits) {
+             // a level face 60 above the racing line where it runs through the second tunnel
+             const auto& line = path_1("tunnel_1");
+             size_t i = 0;
+             while (i < line.size() && line[i].x > -14000) ++i;
+             ASSERT_LT(i, line.size());
+             const PathPoint p = line[i];
+             const std::string file = ground_file_under("tunnel_1", p.x, p.z);
+             ASSERT_FALSE(file.empty());
+             const float x = p.x, z = p.z, y = p.ground + 60;
+             edits.push_back(std::make_unique<Edit>(root, file, [=](const std::string& text) {
+                 return text + extra_mesh({{{x - 40, y, z - 40}, {x, y, z + 40}, {x + 40, y, z - 40}}});
+             }));
+         }},
+        {"tunnel_1", "racer path 1 off ring 1", "ring", "misses ring 1",
+         [](const fs::path& root, Edits& edits) {
+             // the points near ring 1 moved 40 to one side, out of its window
+             edits.push_back(std::make_unique<Edit>(
+                 root, assetgen::course("tunnel_1")->paths.at(0), [](const std::string& text) {
+                     std::istringstream in(text);
+                     std::string out, line;
+                     while (std::getline(in, line)) {
+                         std::istringstream t(line);
+                         std::vector<std::string> tok;
+                         for (std::string s; t >> s;) tok.push_back(s);
+                         if (tok.size() == 11 && std::fabs(std::atof(tok[1].c_str()) + 16280.5) < 300) {
+                             tok[2] = std::to_string(std::atof(tok[2].c_str()) + 40);
+                             tok[5] = std::to_string(std::atof(tok[5].c_str()) + 40);
+                             line.clear();
+                             for (const std::string& s : tok) line += s + " ";
+                         }
+                         out += line + "\n";
+                     }
+                     return out;
+                 }));
+         }},
+        {"slalom_1", "gate 5's curtains away from the racing line", "gates", "never crosses a curtain of gate 5",
+         [](const fs::path& root, Edits& edits) {
+             const auto& c = *assetgen::course("slalom_1");
+             const float x = c.start_x - 40, z = c.start_z + 300, y = 0;
+             edits.push_back(std::make_unique<Edit>(root, c.gate_blocks.at(4), [=](const std::string&) {
+                 static const Block_Vertex facing{1, 0, 0};
+                 return Mesh_Text({{{x, y - 2, z}, {x, y - 2, z + 30}, {x, y + 20, z + 30}}}, "gate_in.bmp", &facing);
+             }));
+         }},
+        {"slalom_1", "gate 5 without its way through on the racing line", "gates", "misses gate 5",
+         [](const fs::path& root, Edits& edits) {
+             edits.push_back(std::make_unique<Edit>(root, assetgen::course("slalom_1")->gate_blocks.at(4),
+                                                    [](const std::string& text) {
+                                                        return replace_all(text, "gate_in.bmp", "gate_out.bmp");
+                                                    }));
+         }},
+        {"slalom_1", "gates 3 and 4 swapped", "gates", "before gate 3",
+         [](const fs::path& root, Edits& edits) {
+             const auto& g = assetgen::course("slalom_1")->gate_blocks;
+             const std::string third = read_text(Generated_Data() / g.at(2)), fourth = read_text(Generated_Data() / g.at(3));
+             edits.push_back(std::make_unique<Edit>(root, g.at(2), [=](const std::string&) { return fourth; }));
+             edits.push_back(std::make_unique<Edit>(root, g.at(3), [=](const std::string&) { return third; }));
+         }},
+    };
+    return table;
+}
+
+TEST(CourseCheck, SlalomAndTunnelPassStrictlyWithEveryGateAndRing) {
+    const CheckRun slalom = run_check(Generated_Data(), "slalom_1");
+    EXPECT_EQ(slalom.problems, 0) << slalom.err;
+    EXPECT_EQ(slalom.err.find("warning:"), std::string::npos) << slalom.err;
+    EXPECT_NE(slalom.out.find("gates passed 37 of 37"), std::string::npos) << slalom.out;
+    const CheckRun tunnel = run_check(Generated_Data(), "tunnel_1");
+    EXPECT_EQ(tunnel.problems, 0) << tunnel.err;
+    EXPECT_EQ(tunnel.err.find("warning:"), std::string::npos) << tunnel.err;
+    EXPECT_NE(tunnel.out.find("rings passed 3 of 3"), std::string::npos) << tunnel.out;
+    for (const CheckRun* run : {&slalom, &tunnel}) {
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(run->out, m, std::regex("ramps (\\d+):"))) << run->out;
+        EXPECT_GE(std::stoi(m[1]), 3) << run->out;
+    }
+}
+
+TEST_F(BrokenSlalomAndTunnel, EachFaultNamesItsRule) {
+    for (const CourseFault& fault : slalom_and_tunnel_faults()) {
+        SCOPED_TRACE(std::string(fault.folder) + ": " + fault.name);
+        Edits edits;
+        fault.breaks(*root_, edits);
+        if (HasFatalFailure()) return;
+        const CheckRun run = run_check(*root_, fault.folder);
+        if (!fault.rule) {
+            EXPECT_EQ(run.problems, 0) << run.err;
+            continue;
+        }
+        EXPECT_GT(run.problems, 0);
+        const std::string head = std::string("kelvara-assets: ") + fault.folder + ": " + fault.rule + ": ";
+        bool named = false;
+        for (const std::string& line : problem_lines(run.err, fault.folder)) {
+            named = named || (line.rfind(head, 0) == 0 && line.find(fault.words) != std::string::npos);
         }
         EXPECT_TRUE(named) << "no \"" << head << "..." << fault.words << "\" line in:\n" << run.err;
     }

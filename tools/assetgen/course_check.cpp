@@ -128,14 +128,14 @@ const std::vector<CourseRules>& course_rules() {
          true,
          {{0, 7265}},
          [](double x) { return 25000 <= x && x <= 25200; }},
-        {"slalom_1", Course_Id::slalom_1, false, 5,
+        {"slalom_1", Course_Id::slalom_1, true, 5,
          {{"final stretch x > 16700, z > 4000", {{'x', '>', 16700}, {'z', '>', 4000}}},
           {"finish line x > 18735, z > 4000", {{'x', '>', 18735}, {'z', '>', 4000}}},
           {"end line x > 19035, z > 4000", {{'x', '>', 19035}, {'z', '>', 4000}}}},
          {},
          {},
          false},
-        {"tunnel_1", Course_Id::tunnel_1, false, 2,
+        {"tunnel_1", Course_Id::tunnel_1, true, 3,
          {{"final stretch x < -46493", {{'x', '<', -46493}}},
           {"finish line x < -48314", {{'x', '<', -48314}}},
           {"end line x < -48614", {{'x', '<', -48614}}}},
@@ -172,6 +172,7 @@ constexpr double SHORTEST_VIEW = 800.0;     // the view distance of option 0: th
 constexpr double EYE = 7.0;                 // the eye of an upright racer above the ground
 constexpr double FLIGHT_TOP_SPEED = 22.0;   // fastest take-off tried: the top slope speed, tucked
 constexpr double FLIGHT_TOP_SPEED_SLED = 27.0;  // the sled's: its speed limit
+constexpr double GATE_FLIGHT_TOP_SPEED = 30.0;  // fastest take-off tried over the slalom's gates
 constexpr double LIP_CLEARANCE = 15.0;      // flight past the lip before another ramp counts
 constexpr double LANDING_RUN = 100.0;       // ground after a landing kept clear of ramps
 constexpr int LINES_PER_RULE = 12;          // lines printed per rule before "... more"
@@ -853,6 +854,165 @@ int check_rings(Report& r, const CourseRules& rules, const NamedPath& path) {
     return passed;
 }
 
+// --- slalom gates and the dark course's light -------------------------------------
+
+// Where racer path 1 first crosses each gate block's curtains, and through
+// which curtain: the way through (gate_in) or a miss (gate_out).
+struct GateCrossing {
+    size_t point = 0;  // the path point after the crossing; 0: never crossed
+    bool through = false;
+    P2 where{0, 0};
+};
+
+// The footprint of a curtain face on the ground plane: its longest edge.
+std::pair<P2, P2> footprint(const Block_Face& f) {
+    const Tri2 t = flat(f);
+    std::pair<P2, P2> best{t[0], t[1]};
+    double longest = -1;
+    for (int i = 0; i < 3; ++i) {
+        const P2 a = t[i], b = t[(i + 1) % 3];
+        const double d = std::hypot(b.x - a.x, b.z - a.z);
+        if (d > longest) longest = d, best = {a, b};
+    }
+    return best;
+}
+
+// The first gate (block index) whose curtains the segment a-b crosses, or -1.
+int32_t gate_crossed(P2 a, P2 b, int32_t skip_before, bool& through) {
+    for (int32_t g = std::max(0, skip_before); g < Gate_Block_Count; ++g) {
+        const auto& block = Gate_Blocks[g];
+        for (int32_t i = 0; i < block.face_count; ++i) {
+            const auto [p, q] = footprint(block.face_data[i]);
+            if (segments_cross(a, b, p, q)) {
+                through = block.face_data[i].tag == SURFACE_GATE_ENTRY;
+                return g;
+            }
+        }
+    }
+    return -1;
+}
+
+// Every gate's way through lies across racer path 1, the path crosses no
+// miss curtain, and it passes the gates in their order (the block index is
+// the gate's number). Returns the gates passed.
+int check_gates(Report& r, const NamedPath& path, std::vector<GateCrossing>& crossed) {
+    crossed.assign(size_t(std::max(Gate_Block_Count, 0)), GateCrossing{});
+    for (size_t i = 0; i + 1 < path.points.size(); ++i) {
+        const P2 a{path.points[i].x, path.points[i].z}, b{path.points[i + 1].x, path.points[i + 1].z};
+        for (int32_t g = 0; g < Gate_Block_Count; ++g) {
+            if (crossed[g].point) continue;
+            const auto& block = Gate_Blocks[g];
+            for (int32_t f = 0; f < block.face_count; ++f) {
+                const auto [p, q] = footprint(block.face_data[f]);
+                if (!segments_cross(a, b, p, q)) continue;
+                crossed[g] = {i + 1, block.face_data[f].tag == SURFACE_GATE_ENTRY, b};
+                if (crossed[g].through) break;  // the way through wins in the same step
+            }
+        }
+    }
+    int passed = 0;
+    size_t last = 0;
+    int32_t last_gate = -1;
+    for (int32_t g = 0; g < Gate_Block_Count; ++g) {
+        const GateCrossing& c = crossed[g];
+        if (!c.point) {
+            r.add("gates", fmt("racer path 1 never crosses a curtain of gate %d", g + 1), true);
+            continue;
+        }
+        if (!c.through) {
+            r.add("gates", fmt("racer path 1 misses gate %d: the curtain it crosses at %s is a gate_out curtain, "
+                               "not the way through",
+                               g + 1, at(c.where.x, c.where.z).c_str()),
+                  true);
+            continue;
+        }
+        ++passed;
+        if (c.point < last) {
+            r.add("gates", fmt("racer path 1 passes gate %d at %s before gate %d", g + 1,
+                               at(c.where.x, c.where.z).c_str(), last_gate + 1),
+                  true);
+        }
+        last = c.point;
+        last_gate = g;
+    }
+    return passed;
+}
+
+// A gate is tested only on the ground: no flight from a take-off of racer
+// path 1 may carry a racer across a gate's curtains (at any take-off speed,
+// with each racer kind's take-off gravity there).
+void check_flights_over_gates(Report& r, int32_t mode, const NamedPath& path, const std::vector<size_t>& take_off_points) {
+    const Event_Entry* event = Find_Event(mode);
+    if (Jump_Block_Count < 1 || Gate_Block_Count < 1 || !event) return;
+    const auto& pts = path.points;
+    for (size_t i : take_off_points) {
+        if (i == 0 || i + 1 >= pts.size()) continue;
+        const double dx = pts[i + 1].x - pts[i - 1].x, dz = pts[i + 1].z - pts[i - 1].z;
+        const double d = std::hypot(dx, dz);
+        const Block_Face* lip = nullptr;
+        double lip_y = 0;
+        int32_t block = 0;
+        if (d <= 0 || FINDFACE2_NEAREST(Jump_Blocks, Jump_Block_Count, pts[i].x, pts[i].y + EYE, pts[i].z, 0, 0, lip,
+                                        lip_y, block) != 1) {
+            continue;
+        }
+        const double rise = plane_rise(*lip, dx / d, dz / d);
+        const double norm = std::sqrt(1 + rise * rise);
+        for (int kind = 0; kind < 3; ++kind) {
+            double scale = event->tuning[kind].gravity_scale;
+            for (size_t k = 0; k <= i; ++k) {
+                for (const Zone_Rule& rule : event->gravity[kind]) {
+                    if (rule.where.Holds(pts[k].x, pts[k].y + EYE, pts[k].z)) scale = rule.value;
+                }
+            }
+            for (double speed = 6; speed <= GATE_FLIGHT_TOP_SPEED; speed += 2) {
+                const double gravity = Takeoff_Gravity(scale, speed);
+                double x = pts[i].x, z = pts[i].z, y = lip_y, vy = speed * rise / norm;
+                for (int step = 0; step < 2000; ++step) {
+                    vy -= gravity;
+                    y += vy;
+                    x += dx / d * speed / norm;
+                    z += dz / d * speed / norm;
+                    const Block_Face* face = nullptr;
+                    double ground = 0;
+                    if (!ground_at(x, z, face, ground) || y <= ground) break;
+                }
+                bool through = false;
+                const int32_t g = gate_crossed({pts[i].x, pts[i].z}, {x, z}, 0, through);
+                if (g >= 0) {
+                    r.add("gates", fmt("the %s flying from the ramp at %s at speed %.0f crosses gate %d in the air "
+                                       "(landing at %s); a gate counts only on the ground",
+                                       kind == 0 ? "skier" : kind == 1 ? "snowboarder" : "sled",
+                                       at(pts[i].x, pts[i].z).c_str(), speed, g + 1, at(x, z).c_str()),
+                          true);
+                    break;
+                }
+            }
+        }
+    }
+}
+
+// On a dark course the racer's own light (70 above the eye, reaching 100)
+// lights the ground corner by corner: the face racer path 1 rides must have a
+// corner inside that reach at every point, or the racer rides in the black.
+void check_dark_light(Report& r, const NamedPath& path, const Ride& ride) {
+    constexpr double LIGHT_ABOVE_EYE = 70.0, LIGHT_RANGE = 100.0;
+    for (size_t i = 0; i < path.points.size(); ++i) {
+        const Block_Face* f = ride.face[i];
+        if (!f) continue;
+        const Path_Point& p = path.points[i];
+        const double lx = p.x, ly = ride.ground[i] + EYE + LIGHT_ABOVE_EYE, lz = p.z;
+        double nearest = 1e30;
+        for (const Block_Vertex& v : f->vertex) nearest = std::min(nearest, std::hypot(v.x - lx, v.y - ly, v.z - lz));
+        if (nearest > LIGHT_RANGE) {
+            r.add("dark light", fmt("the ground under racer path 1 point %zu at %s has no corner within the racer's "
+                                    "light (nearest %.0f units from it, it reaches %.0f)",
+                                    i, at(p.x, p.z).c_str(), nearest, LIGHT_RANGE),
+                  true);
+        }
+    }
+}
+
 // Ramps: runs of path points over a JUMPS face; the take-off is a run's last point.
 std::vector<size_t> take_offs(const Ride& ride) {
     std::vector<size_t> points;
@@ -1234,6 +1394,8 @@ int check_course(const fs::path& dir, const std::string& folder) {
         check_loss_banks(r, *rules, line);
         check_boost_pads(r, *rules, line);
         const int rings = check_rings(r, *rules, line);
+        std::vector<GateCrossing> gates;
+        const int gates_passed = Gate_Block_Count > 0 ? check_gates(r, line, gates) : 0;
         const std::vector<size_t> ramps = take_offs(ride);
         size_t finish = line.points.size();
         for (size_t i = 0; i < line.points.size() && finish == line.points.size(); ++i) {
@@ -1247,6 +1409,8 @@ int check_course(const fs::path& dir, const std::string& folder) {
         }
         check_ramps_crossed(r, line, ride);
         check_flights(r, Course_Game_Mode(rules->id), line, ramps);
+        check_flights_over_gates(r, Course_Game_Mode(rules->id), line, ramps);
+        if (info->dark) check_dark_light(r, line, ride);
         const Step step = check_ride(r, *rules, line, ride);
         check_view(r, line, ride.ground);
         if (rules->final_stretch_rules) check_final_stretch(r, *rules, line, ride);
@@ -1256,7 +1420,8 @@ int check_course(const fs::path& dir, const std::string& folder) {
         summary = fmt("%zu points, length %.0f, rings passed %d of %zu, ramps %zu:", line.points.size(),
                       ride.along.back(), rings, rules->rings.size(), ramps.size()) +
                   (order.empty() ? std::string(" none") : order) +
-                  fmt(", largest unexpected step %.2f at %s", step.size, at(step.x, step.z).c_str());
+                  fmt(", largest unexpected step %.2f at %s", step.size, at(step.x, step.z).c_str()) +
+                  (Gate_Block_Count > 0 ? fmt(", gates passed %d of %d", gates_passed, Gate_Block_Count) : "");
     }
     r.finish();
     if (!summary.empty()) std::printf("kelvara-assets: %s: %s\n", folder.c_str(), summary.c_str());

@@ -15,7 +15,10 @@
 //     stretch steep and clear, the banks of a loss strip above its loss
 //     height, stopping walls across the line only where a skier may duck
 //     (and only in files the skier alone loads), and boost pads inside their
-//     boost bands, one crossed in each.
+//     boost bands, one crossed in each;
+//   - on the slalom, every gate's way through across racer path 1, passed in
+//     order, no miss curtain crossed and no gate under a flight; on the dark
+//     course, the ground racer path 1 rides within reach of the racer's light.
 // Each problem is one line on standard error:
 //   "kelvara-assets: stunt_1: <rule>: <what, where (x, z)>"
 // and one summary line per course goes to standard output.
@@ -27,8 +30,9 @@ namespace assetgen {
 
 // Checks the course folder `folder` ("stunt_1") of the data folder `dir`.
 // Returns the number of problems found. Courses still waiting for their real
-// design (the slalom and the tunnel) report their course-specific rules
-// (lines, rings, ramps, final stretch) as "warning:" lines that do not count.
+// design report their course-specific rules (lines, rings, ramps, final
+// stretch) as "warning:" lines that do not count; every course is built in
+// full today, so none does.
 // Changes the working folder while it runs and puts it back.
 int check_course(const std::filesystem::path& dir, const std::string& folder);
 

@@ -14,9 +14,11 @@
 #include "model.h"
 #include "rng.h"
 #include "route.h"
+#include "slalom_1.h"
 #include "stunt_1.h"
 #include "speed_1.h"
 #include "stunt_2.h"
+#include "tunnel_1.h"
 
 namespace assetgen {
 
@@ -272,10 +274,12 @@ bool write_course(Output& out, const CourseInfo& c) {
 
 bool make_courses(Output& out) {
     for (const CourseInfo& c : courses()) {
-        bool ok = c.folder == "stunt_1"   ? make_stunt_1(out, c)
-                  : c.folder == "stunt_2" ? make_stunt_2(out, c)
-                  : c.folder == "speed_1" ? make_speed_1(out, c)
-                                          : write_course(out, c);
+        bool ok = c.folder == "stunt_1"    ? make_stunt_1(out, c)
+                  : c.folder == "stunt_2"  ? make_stunt_2(out, c)
+                  : c.folder == "speed_1"  ? make_speed_1(out, c)
+                  : c.folder == "slalom_1" ? make_slalom_1(out, c)
+                  : c.folder == "tunnel_1" ? make_tunnel_1(out, c)
+                                           : write_course(out, c);
         if (!ok) return false;
     }
     return out.ok();

@@ -302,6 +302,7 @@ bool make_textures(Output& out) {
     put_bmp8(out, "snow_m1.bmp", snow(31, rgb(232, 242, 255)));
     put_bmp8(out, "snow_m2.bmp", snow(32, rgb(206, 222, 246)));
     put_bmp8(out, "rock_m1.bmp", rock(33, rgb(36, 42, 54), rgb(120, 132, 148)));
+    put_bmp8(out, "rock_d.bmp", rock(21, rgb(30, 28, 36), rgb(100, 96, 104)));
     // surface tags
     put_bmp24(out, "gate_in.bmp", stripes(rgb(40, 200, 80), rgb(240, 250, 240), 4, false));
     put_bmp24(out, "gate_out.bmp", stripes(rgb(220, 40, 40), rgb(250, 240, 240), 4, true));
