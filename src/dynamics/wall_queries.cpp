@@ -5,6 +5,7 @@
 // meets the face's footprint on the ground and, where the body's height
 // counts, the face's outline in the vertical plane along the wall.
 #include <cmath>
+#include <cstdint>
 #include <utility>
 
 #include "dynamics/dynamics.h"
@@ -29,7 +30,10 @@ void Build_Collision_Path(double prev_x, double prev_z, double new_x, double new
     const double lead = x_leads ? dx : dz;
     const double other = x_leads ? dz : dx;
     const double lead_length = std::fabs(lead);
-    auto n = static_cast<int32_t>(std::trunc(lead_length / SAMPLE_SPACING + 1.0));
+    // A step longer than any racer makes (a damaged course far out, or not a
+    // number) counts as the most the warning can say, never past an int.
+    const double samples = std::trunc(lead_length / SAMPLE_SPACING + 1.0);
+    auto n = samples < 2147483647.0 ? static_cast<int32_t>(samples) : INT32_MAX;
     if (n > MOST_SAMPLES) {
         Show_Diagnostic_Line(x_leads ? 460 : 0, "WARNING Collision_Path_Total = %d", n);
         n = MOST_SAMPLES;

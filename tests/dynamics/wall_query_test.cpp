@@ -86,7 +86,7 @@ TEST_F(Walls, LongStepIsCutTo99SamplesWithAWarningOnScreen) {
     const struct {
         double nx, nz;
         int top_lit, bottom_lit;  // the warning line at the top (z leads) or bottom (x leads)
-    } cases[] = {{300, 20, 0, 1}, {-20, -300, 1, 0}, {196, 0, 0, 0}};
+    } cases[] = {{300, 20, 0, 1}, {-20, -300, 1, 0}, {196, 0, 0, 0}, {6.7e9, 1, 0, 1}};
     for (const auto& c : cases) {
         std::memset(screen->data(), 0, screen->pitch() * 480);
         Build_Collision_Path(0, 0, c.nx, c.nz);
@@ -99,8 +99,8 @@ TEST_F(Walls, LongStepIsCutTo99SamplesWithAWarningOnScreen) {
         }
         ASSERT_EQ(Collision_Path_Total, 100);
         // Sample 98 is 196 along the leading axis; the new position follows.
-        const double lead = c.nx == 300 ? Collision_Path[98].x : Collision_Path[98].z;
-        EXPECT_DOUBLE_EQ(lead, c.nx == 300 ? 196 : -196);
+        const double lead = c.nx > 0 ? Collision_Path[98].x : Collision_Path[98].z;
+        EXPECT_DOUBLE_EQ(lead, c.nx > 0 ? 196 : -196);
         EXPECT_EQ(Collision_Path[99].x, c.nx);
         EXPECT_EQ(Collision_Path[99].z, c.nz);
     }
