@@ -115,7 +115,14 @@ int Read_Race_Palette() {
     uint8_t triples[768] = {};
     std::fseek(f, 8, SEEK_SET);
     size_t got = std::fread(triples, 1, sizeof triples, f);
+    const int read_error = std::ferror(f) ? errno : 0;
     std::fclose(f);
+    if (read_error != 0) {
+        std::fprintf(stderr, "kelvara: the race palette stunt_1/xs_sr1.col cannot be read: %s\n",
+                     std::strerror(read_error));
+        Record_Failure("Couldn't load GALDRYNE.PAL!");
+        return 0;
+    }
     if (got != sizeof triples) {
         // A cut-short palette file is as good as a missing one.
         std::fprintf(stderr, "kelvara: the race palette stunt_1/xs_sr1.col holds %zu of its 768 colour bytes\n", got);

@@ -9,6 +9,7 @@
 #endif
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -92,6 +93,41 @@ TEST(SceneTextures, CourseSurfacesHaveNoLoneBrightSpecks) {
                 specks += light(x, y) > brightest + 1200;  // 12 levels of 255 above every neighbour
             }
         EXPECT_EQ(specks, 0) << name;
+    }
+}
+// The course surfaces repeat along the run and across it: where a tile
+// meets the next, the step between the last row (column) and the first is
+// no larger than between neighbouring rows inside the tile, so no line
+// crosses the ground every tile.
+TEST(SceneTextures, CourseSurfacesTileWithoutASeam) {
+    for (const char* name : {"snow_1.bmp", "snow_2.bmp", "rock_1.bmp", "ice_1.bmp", "wall_1.bmp", "snow_d1.bmp",
+                             "snow_m1.bmp", "rock_d1.bmp", "rock_m1.bmp"}) {
+        std::ifstream in(std::string(KELVARA_BINARY_DIR "/data/stunt_1/textures/") + name, std::ios::binary);
+        ASSERT_TRUE(in) << name << ": build the data folder first";
+        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        scene::Image got;
+        ASSERT_EQ(scene::decode_image(bytes.data(), bytes.size(), name, got), 0) << name;
+        const int w = got.width, h = got.height;
+        auto light = [&](int x, int y) {
+            const uint32_t p = got.pixels[size_t(y) * w + size_t(x)];
+            return (int((p >> 16) & 255) * 30 + int((p >> 8) & 255) * 59 + int(p & 255) * 11) / 100.0;
+        };
+        // Mean step between row a and row b (or columns), over the tile.
+        auto rows = [&](int a, int b) {
+            double sum = 0;
+            for (int x = 0; x < w; ++x) sum += std::abs(light(x, a) - light(x, b));
+            return sum / w;
+        };
+        auto columns = [&](int a, int b) {
+            double sum = 0;
+            for (int y = 0; y < h; ++y) sum += std::abs(light(a, y) - light(b, y));
+            return sum / h;
+        };
+        double inner_rows = 0, inner_columns = 0;
+        for (int y = 0; y + 1 < h; ++y) inner_rows += rows(y, y + 1) / (h - 1);
+        for (int x = 0; x + 1 < w; ++x) inner_columns += columns(x, x + 1) / (w - 1);
+        EXPECT_LE(rows(h - 1, 0), 2 * inner_rows + 1) << name << ": a line where the tile repeats down the run";
+        EXPECT_LE(columns(w - 1, 0), 2 * inner_columns + 1) << name << ": a line where the tile repeats across";
     }
 }
 #else

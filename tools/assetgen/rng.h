@@ -63,4 +63,30 @@ inline double fbm(double x, double y, uint32_t seed, int octaves, int period = 0
     return sum / norm;
 }
 
+// Value noise that repeats every `px` units in x and `py` units in y.
+inline double tiled_value_noise(double x, double y, uint32_t seed, int px, int py) {
+    double fx = std::floor(x), fy = std::floor(y);
+    int64_t ix = static_cast<int64_t>(fx), iy = static_cast<int64_t>(fy);
+    double tx = x - fx, ty = y - fy;
+    tx = tx * tx * (3 - 2 * tx);
+    ty = ty * ty * (3 - 2 * ty);
+    auto wrap = [](int64_t v, int period) { return ((v % period) + period) % period; };
+    double a = lattice(wrap(ix, px), wrap(iy, py), seed), b = lattice(wrap(ix + 1, px), wrap(iy, py), seed);
+    double c = lattice(wrap(ix, px), wrap(iy + 1, py), seed), d = lattice(wrap(ix + 1, px), wrap(iy + 1, py), seed);
+    return (a + (b - a) * tx) * (1 - ty) + (c + (d - c) * tx) * ty;
+}
+
+// Fractal sum of tiled value noise, in [0, 1): repeats every px by py units.
+inline double tiled_fbm(double x, double y, uint32_t seed, int octaves, int px, int py) {
+    double sum = 0, amp = 0.5, norm = 0;
+    for (int i = 0; i < octaves; ++i) {
+        sum += amp * tiled_value_noise(x, y, seed + i * 101, px, py);
+        norm += amp;
+        amp *= 0.5;
+        x *= 2; y *= 2;
+        px *= 2; py *= 2;
+    }
+    return sum / norm;
+}
+
 }  // namespace assetgen

@@ -21,12 +21,9 @@ Image noise_texture(int w, int h, uint32_t seed, Color a, Color b, double featur
     int px = std::max(1, static_cast<int>(w / feature)), py = std::max(1, static_cast<int>(h / feature));
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            // tile in both directions: noise periodic in x, and mirrored blend in y
+            // noise periodic in both directions: the tile meets itself with no seam
             double u = double(x) / w * px, v = double(y) / h * py;
-            double n1 = fbm(u, v, seed, octaves, px);
-            double n2 = fbm(u, v + py, seed, octaves, px);
-            double t = double(y) / h;
-            double n = n1 * (1 - t) + n2 * t;
+            double n = tiled_fbm(u, v, seed, octaves, px, py);
             img.at(x, y) = mix(a, b, static_cast<float>(std::clamp(n * 1.4 - 0.2, 0.0, 1.0)));
         }
     return img;
@@ -56,16 +53,14 @@ Image snow(uint32_t seed, Color tint) {
     return img;
 }
 
-// Tileable noise in [0, 1) with features `fx` pixels across and `fy` down
-// (the same blend as noise_texture, stretched when fx and fy differ).
+// Tileable noise in [0, 1) with features `fx` pixels across and `fy` down.
 std::vector<double> noise_field(int w, int h, uint32_t seed, double fx, double fy, int octaves) {
     std::vector<double> field(static_cast<size_t>(w) * h);
     int px = std::max(1, static_cast<int>(w / fx)), py = std::max(1, static_cast<int>(h / fy));
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             double u = double(x) / w * px, v = double(y) / h * py;
-            double t = double(y) / h;
-            field[size_t(y) * w + x] = fbm(u, v, seed, octaves, px) * (1 - t) + fbm(u, v + py, seed, octaves, px) * t;
+            field[size_t(y) * w + x] = tiled_fbm(u, v, seed, octaves, px, py);
         }
     return field;
 }
