@@ -44,11 +44,16 @@ void Format_Race_Clock(const Race_Clock& clock, char* out) {
 void Format_Race_Speed(double eff_speed, int32_t game_speed, bool with_unit, char* out) {
     // Miles an hour: 2.5 per unit a step at 13 steps a second; the factors
     // for the faster game speeds lie just below 15/13 and 18/13.
-    auto whole = static_cast<int32_t>(std::trunc(eff_speed * 2.5));
+    // Going backwards the speed is written once with its sign ("-2.5 mph"),
+    // from the size of the speed.
+    const char* sign = eff_speed < 0 ? "-" : "";
+    const double size = std::fabs(eff_speed);
+    auto whole = static_cast<int32_t>(std::trunc(size * 2.5));
     if (game_speed == 1) whole = static_cast<int32_t>(std::trunc(whole * 1.1538461538461424));
     else if (game_speed == 2) whole = static_cast<int32_t>(std::trunc(whole * 1.3846153846153293));
-    const auto tenths = static_cast<int32_t>(std::trunc(eff_speed * 25.0)) % 10;
-    std::snprintf(out, 32, with_unit ? "%d.%d mph" : "%d.%d", whole, tenths);
+    const auto tenths = static_cast<int32_t>(std::trunc(size * 25.0)) % 10;
+    if (whole == 0 && tenths == 0) sign = "";
+    std::snprintf(out, 32, with_unit ? "%s%d.%d mph" : "%s%d.%d", sign, whole, tenths);
 }
 
 int Draw_Race_Display() {

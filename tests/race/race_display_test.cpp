@@ -37,6 +37,9 @@ TEST(Race_Speed_Text, MilesAnHourScaledForTheGameSpeed) {
         {5.2, 2, true, "17.0 mph"},   // ... and 17: the factors lie just below 15/13 and 18/13
         {10.0, 0, false, "25.0"},     // 512x384 has no unit
         {10.0, 9, true, "25.0 mph"},  // any other game speed is not scaled
+        {-1.0, 0, true, "-2.5 mph"},  // backwards: one sign, not one per part
+        {-0.2, 0, false, "-0.5"},
+        {-0.01, 0, true, "0.0 mph"},  // too slow to show has no sign
     };
     for (const Case& c : cases) {
         char text[32];
