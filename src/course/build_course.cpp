@@ -410,13 +410,7 @@ void Course_File_Note(const char* file, const char* what) {
 }
 
 void Report_Course_File(scene::Result code, const char* file, const char* source, int line) {
-    // The scene's own account names the file; without one, name it here.
-    const bool told = !scene::last_error().empty();
-    Report_RM_Failure(code, source, line);
-    if (!told) {
-        std::fprintf(stderr, "kelvara: course file %s could not be loaded (%s)\n", Game_Path(file).c_str(),
-                     scene::result_text(code));
-    }
+    Report_RM_File_Failure(code, "course file", Game_Path(file).c_str(), source, line);
 }
 
 int BUILD_COURSE(Course_Id course) {

@@ -56,13 +56,7 @@ int Load_AI_Racer_Model(int32_t k, const char* file) {
     }
     r = AI_Animations[k]->load(Game_Path(file).c_str(), Load_Texture_Uncached, nullptr, AI_Frames[k]);
     if (r != scene::ok) {
-        // The scene's own account names the file; without one, name it here.
-        const bool told = !scene::last_error().empty();
-        REPORT_RM(r);
-        if (!told) {
-            std::fprintf(stderr, "kelvara: racer model %s could not be loaded (%s)\n", Game_Path(file).c_str(),
-                         scene::result_text(r));
-        }
+        REPORT_RM_FILE(r, "racer model", Game_Path(file).c_str());
         return 0;
     }
     return 1;

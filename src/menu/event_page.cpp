@@ -62,9 +62,7 @@ int Load_Arrow() {
     if (r == scene::ok) r = RM_Root->create_animation_set(Arrow_Animation);
     if (r == scene::ok) r = Arrow_Animation->load(Game_Path("menu\\arrow.X").c_str(), Load_Texture_Cached, nullptr, Arrow_Frame);
     if (r != scene::ok) {
-        if (scene::last_error().empty())
-            std::fprintf(stderr, "kelvara: the menu arrow menu/arrow.X could not be loaded (%s)\n", scene::result_text(r));
-        REPORT_RM(r);
+        REPORT_RM_FILE(r, "the menu arrow", "menu/arrow.X");
         return 0;
     }
     Arrow_Time = 0.0f;

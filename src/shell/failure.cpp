@@ -177,6 +177,12 @@ void Report_RM_Failure(int32_t code, const char* file, int line) {
     scene::clear_last_error();
 }
 
+void Report_RM_File_Failure(int32_t code, const char* what, const char* file, const char* source, int line) {
+    const bool told = !scene::last_error().empty();
+    Report_RM_Failure(code, source, line);
+    if (!told) std::fprintf(stderr, "kelvara: %s %s could not be loaded (%s)\n", what, file, scene::result_text(code));
+}
+
 const char* Source_Name(const char* path) {
     const char* src = std::strstr(path, "src/");
     return src ? src + 4 : path;

@@ -36,6 +36,12 @@ void Report_RM_Failure(int32_t code, const char* file, int line);
 #define REPORT_D3D(code) Report_D3D_Failure((code), Source_Name(__FILE__), __LINE__)
 #define REPORT_RM(code) Report_RM_Failure((code), Source_Name(__FILE__), __LINE__)
 
+// A file the scene could not load: reported as REPORT_RM does; when the
+// scene gave no account of its own (which names the file), one more line
+// names it: "kelvara: <what> <file> could not be loaded (<result>)".
+void Report_RM_File_Failure(int32_t code, const char* what, const char* file, const char* source, int line);
+#define REPORT_RM_FILE(code, what, file) Report_RM_File_Failure((code), (what), (file), Source_Name(__FILE__), __LINE__)
+
 // The part of a source path a failure text shows ("src/race/x.cpp" -> "race/x.cpp").
 const char* Source_Name(const char* path);
 

@@ -112,6 +112,20 @@ Block_Vertex plane_normal(const std::array<float, 9>& t) {
     return n;
 }
 
+// The generated course `folder` under `root` as links, file by file (its
+// racer paths too), so a case can swap one file for an edited copy.
+void Link_Course(const fs::path& root, const std::string& folder) {
+    const fs::path from = Generated_Data() / folder;
+    fs::create_directories(root / folder / "vue");
+    for (const auto& entry : fs::directory_iterator(from)) {
+        const std::string name = entry.path().filename().string();
+        if (name != "vue") fs::create_symlink(entry.path(), root / folder / name);
+    }
+    for (const auto& entry : fs::directory_iterator(from / "vue")) {
+        fs::create_symlink(entry.path(), root / folder / "vue" / entry.path().filename());
+    }
+}
+
 // A copy of the generated stunt_1 made of links, made once for the suite. A
 // case swaps the links of the files it breaks for edited copies while it runs.
 class BrokenCourses : public ::testing::Test {
@@ -120,15 +134,7 @@ protected:
         root_ = new fs::path(fs::temp_directory_path() / ("kelvara_course_check_" + std::to_string(getpid())));
         fs::remove_all(*root_);
         for (const std::string folder : {"stunt_1", "stunt_2", "speed_1"}) {
-            const fs::path from = Generated_Data() / folder;
-            fs::create_directories(*root_ / folder / "vue");
-            for (const auto& entry : fs::directory_iterator(from)) {
-                const std::string name = entry.path().filename().string();
-                if (name != "vue") fs::create_symlink(entry.path(), *root_ / folder / name);
-            }
-            for (const auto& entry : fs::directory_iterator(from / "vue")) {
-                fs::create_symlink(entry.path(), *root_ / folder / "vue" / entry.path().filename());
-            }
+            Link_Course(*root_, folder);
         }
     }
     static void TearDownTestSuite() {
@@ -486,15 +492,7 @@ protected:
         fs::create_directories(*root_);
         fs::create_directory_symlink(Generated_Data() / "stunt_1", *root_ / "stunt_1");
         for (const char* folder : {"slalom_1", "tunnel_1"}) {
-            const fs::path from = Generated_Data() / folder;
-            fs::create_directories(*root_ / folder / "vue");
-            for (const auto& entry : fs::directory_iterator(from)) {
-                const std::string name = entry.path().filename().string();
-                if (name != "vue") fs::create_symlink(entry.path(), *root_ / folder / name);
-            }
-            for (const auto& entry : fs::directory_iterator(from / "vue")) {
-                fs::create_symlink(entry.path(), *root_ / folder / "vue" / entry.path().filename());
-            }
+            Link_Course(*root_, folder);
         }
     }
     static void TearDownTestSuite() {

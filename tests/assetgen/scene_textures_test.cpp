@@ -68,16 +68,21 @@ TEST(SceneTextures, EightBitBitmapUsesItsColourTable) {
     EXPECT_EQ(got.pixels[3] & 0xFFFFFF, 0x0A141Eu);
     EXPECT_EQ(got.pixels[5] & 0xFFFFFF, 0xFF0000u);
 }
+// A texture of the generated data folder as the game decodes it.
+void Read_Course_Texture(const char* name, scene::Image& got) {
+    std::ifstream in(std::string(KELVARA_BINARY_DIR "/data/stunt_1/textures/") + name, std::ios::binary);
+    ASSERT_TRUE(in) << name << ": build the data folder first";
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(scene::decode_image(bytes.data(), bytes.size(), name, got), 0) << name;
+}
+
 // The course surfaces as the game reads them from the data folder: no pixel
 // stands out brighter than all eight of its neighbours (the tile wraps), which
 // close to the camera shows as a bright speck on the snow.
 TEST(SceneTextures, CourseSurfacesHaveNoLoneBrightSpecks) {
     for (const char* name : {"snow_1.bmp", "snow_2.bmp", "rock_1.bmp", "ice_1.bmp", "wall_1.bmp"}) {
-        std::ifstream in(std::string(KELVARA_BINARY_DIR "/data/stunt_1/textures/") + name, std::ios::binary);
-        ASSERT_TRUE(in) << name << ": build the data folder first";
-        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         scene::Image got;
-        ASSERT_EQ(scene::decode_image(bytes.data(), bytes.size(), name, got), 0) << name;
+        ASSERT_NO_FATAL_FAILURE(Read_Course_Texture(name, got));
         const int w = got.width, h = got.height;
         auto light = [&](int x, int y) {
             const uint32_t p = got.pixels[size_t((y + h) % h) * w + size_t((x + w) % w)];
@@ -102,11 +107,8 @@ TEST(SceneTextures, CourseSurfacesHaveNoLoneBrightSpecks) {
 TEST(SceneTextures, CourseSurfacesTileWithoutASeam) {
     for (const char* name : {"snow_1.bmp", "snow_2.bmp", "rock_1.bmp", "ice_1.bmp", "wall_1.bmp", "snow_d1.bmp",
                              "snow_m1.bmp", "rock_d1.bmp", "rock_m1.bmp"}) {
-        std::ifstream in(std::string(KELVARA_BINARY_DIR "/data/stunt_1/textures/") + name, std::ios::binary);
-        ASSERT_TRUE(in) << name << ": build the data folder first";
-        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         scene::Image got;
-        ASSERT_EQ(scene::decode_image(bytes.data(), bytes.size(), name, got), 0) << name;
+        ASSERT_NO_FATAL_FAILURE(Read_Course_Texture(name, got));
         const int w = got.width, h = got.height;
         auto light = [&](int x, int y) {
             const uint32_t p = got.pixels[size_t(y) * w + size_t(x)];

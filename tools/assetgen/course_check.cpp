@@ -673,6 +673,38 @@ struct Takeoff {
     double up, along;     // sine and cosine of the ramp face's angle
 };
 
+// The take-off at point i of a path: the lip of the ramp face under it, the
+// direction of travel along the path and the face's angle that way. False
+// where the path has no direction there or no ramp face is under it.
+bool take_off_at(const std::vector<Path_Point>& pts, size_t i, Takeoff& t) {
+    if (i == 0 || i + 1 >= pts.size()) return false;
+    const double dx = pts[i + 1].x - pts[i - 1].x, dz = pts[i + 1].z - pts[i - 1].z;
+    const double d = std::hypot(dx, dz);
+    const Block_Face* lip = nullptr;
+    double lip_y = 0;
+    int32_t block = 0;
+    if (d <= 0 || FINDFACE2_NEAREST(Jump_Blocks, Jump_Block_Count, pts[i].x, pts[i].y + EYE, pts[i].z, 0, 0, lip,
+                                    lip_y, block) != 1) {
+        return false;
+    }
+    const double rise = plane_rise(*lip, dx / d, dz / d);
+    const double norm = std::sqrt(1 + rise * rise);
+    t = {pts[i].x, pts[i].z, lip_y, dx / d, dz / d, rise / norm, 1 / norm};
+    return true;
+}
+
+// The take-off gravity scale racer kind `kind` has at point i: the event's
+// own, changed by every gravity zone the path has passed through by then.
+double gravity_scale_at(const Event_Entry& event, int kind, const std::vector<Path_Point>& pts, size_t i) {
+    double scale = event.tuning[kind].gravity_scale;
+    for (size_t k = 0; k <= i; ++k) {
+        for (const Zone_Rule& rule : event.gravity[kind]) {
+            if (rule.where.Holds(pts[k].x, pts[k].y + EYE, pts[k].z)) scale = rule.value;
+        }
+    }
+    return scale;
+}
+
 bool ramp_under(double x, double y, double z) {
     const Block_Face* face = nullptr;
     double h = 0;
@@ -717,26 +749,10 @@ void check_flights(Report& r, int32_t mode, const NamedPath& path, const std::ve
     if (Jump_Block_Count < 1 || !event) return;
     const auto& pts = path.points;
     for (size_t i : take_off_points) {
-        if (i == 0 || i + 1 >= pts.size()) continue;
-        const double dx = pts[i + 1].x - pts[i - 1].x, dz = pts[i + 1].z - pts[i - 1].z;
-        const double d = std::hypot(dx, dz);
-        const Block_Face* lip = nullptr;
-        double lip_y = 0;
-        int32_t block = 0;
-        if (d <= 0 || FINDFACE2_NEAREST(Jump_Blocks, Jump_Block_Count, pts[i].x, pts[i].y + EYE, pts[i].z, 0, 0, lip,
-                                        lip_y, block) != 1) {
-            continue;
-        }
-        const double rise = plane_rise(*lip, dx / d, dz / d);
-        const double norm = std::sqrt(1 + rise * rise);
-        const Takeoff t{pts[i].x, pts[i].z, lip_y, dx / d, dz / d, rise / norm, 1 / norm};
+        Takeoff t;
+        if (!take_off_at(pts, i, t)) continue;
         for (int kind = 0; kind < 3; ++kind) {
-            double scale = event->tuning[kind].gravity_scale;
-            for (size_t k = 0; k <= i; ++k) {
-                for (const Zone_Rule& rule : event->gravity[kind]) {
-                    if (rule.where.Holds(pts[k].x, pts[k].y + EYE, pts[k].z)) scale = rule.value;
-                }
-            }
+            const double scale = gravity_scale_at(*event, kind, pts, i);
             const double top = kind == 2 ? FLIGHT_TOP_SPEED_SLED : FLIGHT_TOP_SPEED;
             for (double speed = 6; speed <= top; speed += 2) fly(r, t, kind, speed, Takeoff_Gravity(scale, speed));
         }
@@ -946,33 +962,18 @@ void check_flights_over_gates(Report& r, int32_t mode, const NamedPath& path, co
     if (Jump_Block_Count < 1 || Gate_Block_Count < 1 || !event) return;
     const auto& pts = path.points;
     for (size_t i : take_off_points) {
-        if (i == 0 || i + 1 >= pts.size()) continue;
-        const double dx = pts[i + 1].x - pts[i - 1].x, dz = pts[i + 1].z - pts[i - 1].z;
-        const double d = std::hypot(dx, dz);
-        const Block_Face* lip = nullptr;
-        double lip_y = 0;
-        int32_t block = 0;
-        if (d <= 0 || FINDFACE2_NEAREST(Jump_Blocks, Jump_Block_Count, pts[i].x, pts[i].y + EYE, pts[i].z, 0, 0, lip,
-                                        lip_y, block) != 1) {
-            continue;
-        }
-        const double rise = plane_rise(*lip, dx / d, dz / d);
-        const double norm = std::sqrt(1 + rise * rise);
+        Takeoff t;
+        if (!take_off_at(pts, i, t)) continue;
         for (int kind = 0; kind < 3; ++kind) {
-            double scale = event->tuning[kind].gravity_scale;
-            for (size_t k = 0; k <= i; ++k) {
-                for (const Zone_Rule& rule : event->gravity[kind]) {
-                    if (rule.where.Holds(pts[k].x, pts[k].y + EYE, pts[k].z)) scale = rule.value;
-                }
-            }
+            const double scale = gravity_scale_at(*event, kind, pts, i);
             for (double speed = 6; speed <= GATE_FLIGHT_TOP_SPEED; speed += 2) {
                 const double gravity = Takeoff_Gravity(scale, speed);
-                double x = pts[i].x, z = pts[i].z, y = lip_y, vy = speed * rise / norm;
+                double x = t.x, z = t.z, y = t.y, vy = speed * t.up;
                 for (int step = 0; step < 2000; ++step) {
                     vy -= gravity;
                     y += vy;
-                    x += dx / d * speed / norm;
-                    z += dz / d * speed / norm;
+                    x += t.ux * speed * t.along;
+                    z += t.uz * speed * t.along;
                     const Block_Face* face = nullptr;
                     double ground = 0;
                     if (!ground_at(x, z, face, ground) || y <= ground) break;

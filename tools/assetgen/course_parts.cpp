@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "formats.h"
 #include "generate.h"
@@ -9,6 +10,13 @@
 namespace assetgen::parts {
 
 using namespace kit;
+
+bool route_fits(const CourseInfo& c, size_t corners) {
+    if (c.route.size() == corners) return true;
+    std::fprintf(stderr, "kelvara-assets: %s: the route has %zu way points, the course is laid out for %zu\n",
+                 c.folder.c_str(), c.route.size(), corners);
+    return false;
+}
 
 bool put(Output& out, const std::string& path, Mesh m, Vec3 far_away) {
     if (m.faces.empty()) {
@@ -75,6 +83,18 @@ bool write_walls(Output& out, const std::vector<std::string>& files, const std::
     return true;
 }
 
+void add_ramp_flags(Mesh& m, const Shape& sh, const Ramp& r, int pole, int left, int right) {
+    RouteSample p = sh.at(r.s_lip);
+    for (double l : {r.half_width + 6, -r.half_width - 6}) {
+        Vec3 base = sh.point(r.s_lip, l, -1);
+        add_box(m, base + Vec3{-0.4f, 0, -0.4f}, base + Vec3{0.4f, 16, 0.4f}, pole);
+        Vec3 tip = base + v3(0, 16, 0);
+        Vec3 out_dir = v3(p.left_x(), 0, p.left_z()) * static_cast<float>(l > 0 ? 1 : -1);
+        m.add_polygon({tip, tip + out_dir * 7, tip + out_dir * 7 + Vec3{0, -5, 0}, tip + Vec3{0, -5, 0}},
+                      v3(-p.tx, 0, -p.tz), l > 0 ? left : right, {{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+    }
+}
+
 Mesh ramp_surfaces(const Shape& sh, const std::vector<Ramp>& ramps) {
     Mesh m;
     m.name = "Ramps";
@@ -96,15 +116,7 @@ Mesh ramp_bodies(const Shape& sh, const std::vector<Ramp>& ramps, const Look& lo
     int fl = m.material(textured("flag_l.bmp")), fr = m.material(textured("flag_r.bmp"));
     for (const Ramp& r : ramps) {
         add_ramp_body(m, sh, r, top, side);
-        RouteSample p = sh.at(r.s_lip);
-        for (double l : {r.half_width + 6, -r.half_width - 6}) {
-            Vec3 base = sh.point(r.s_lip, l, -1);
-            add_box(m, base + Vec3{-0.4f, 0, -0.4f}, base + Vec3{0.4f, 16, 0.4f}, pole);
-            Vec3 tip = base + v3(0, 16, 0);
-            Vec3 out_dir = v3(p.left_x(), 0, p.left_z()) * static_cast<float>(l > 0 ? 1 : -1);
-            m.add_polygon({tip, tip + out_dir * 7, tip + out_dir * 7 + Vec3{0, -5, 0}, tip + Vec3{0, -5, 0}},
-                          v3(-p.tx, 0, -p.tz), l > 0 ? fl : fr, {{0, 0}, {1, 0}, {1, 1}, {0, 1}});
-        }
+        add_ramp_flags(m, sh, r, pole, fl, fr);
     }
     return m;
 }

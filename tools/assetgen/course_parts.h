@@ -29,6 +29,10 @@ struct Look {
     Color packed{0.86f, 0.92f, 1.0f};  // the ramps' packed snow
 };
 
+// Whether the catalogue's route has the way points the course is laid out
+// for (`corners`); says which course does not on standard error.
+bool route_fits(const CourseInfo& c, size_t corners);
+
 // Writes one mesh; an empty one gets a pebble far off the run (every file the
 // course opens must hold something).
 bool put(Output& out, const std::string& path, Mesh m, Vec3 far_away);
@@ -46,6 +50,8 @@ bool write_walls(Output& out, const std::vector<std::string>& files, const std::
 
 // The riding faces of every ramp (no texture: the ramp file is never drawn).
 Mesh ramp_surfaces(const Shape& sh, const std::vector<Ramp>& ramps);
+// A flag pole either side of a ramp's lip, the left flag and the right.
+void add_ramp_flags(Mesh& m, const Shape& sh, const Ramp& r, int pole, int left, int right);
 // Their visible bodies and a flag pole at both sides of every lip.
 Mesh ramp_bodies(const Shape& sh, const std::vector<Ramp>& ramps, const Look& look);
 

@@ -16,6 +16,7 @@
 
 #include "catalogue.h"
 #include "course_kit.h"
+#include "course_parts.h"
 #include "formats.h"
 #include "generate.h"
 #include "rng.h"
@@ -156,13 +157,9 @@ Layout make_layout(const std::vector<RoutePoint>& way_points) {
     return L;
 }
 
-bool put(Output& out, const std::string& path, Mesh m) {
-    if (m.faces.empty()) {
-        int mat = m.material(textured("rock_1.bmp"));
-        add_ellipsoid(m, {30000, -8000, -6000}, {2, 1, 2}, 4, 2, mat);
-    }
-    return out.put_text(path, encode_xfile(single_mesh(std::move(m))));
-}
+// Every file the course opens holds something: a pebble far off the run.
+const Vec3 kFarAway{30000, -8000, -6000};
+bool put(Output& out, const std::string& path, Mesh m) { return parts::put(out, path, std::move(m), kFarAway); }
 
 // An arch over the run at s: two posts and a banner board facing the racers.
 void add_arch(Mesh& m, const Shape& sh, double s, const std::string& board_texture) {
@@ -204,30 +201,14 @@ void add_rock(Mesh& m, const Shape& sh, double s, double lateral, double size, i
 }  // namespace
 
 bool make_slalom_1(Output& out, const CourseInfo& c) {
-    if (c.route.size() != kCorners.size()) {
-        std::fprintf(stderr, "kelvara-assets: slalom_1: the route has %zu way points, the course is laid out for %zu\n",
-                     c.route.size(), kCorners.size());
-        return false;
-    }
+    if (!parts::route_fits(c, kCorners.size())) return false;
     const Layout L = make_layout(c.route);
     const Shape& sh = L.shape;
     const double len = sh.length();
     const Sections sections(sh, 18);
-    const double overlap = 60;
 
     // --- ground: track and banks, 30 sections
-    for (size_t i = 0; i < c.ground.size(); ++i) {
-        Mesh m;
-        m.name = "Ground";
-        int snow = m.material(textured("snow_1.bmp"));
-        int bank = m.material(textured("snow_2.bmp"));
-        sections.cells(sections.part(i, c.ground.size()), overlap, {}, [&](double a, double b) {
-            add_ground(m, sh, {a, b}, {-kTrackHalf, -30, 0, 30, kTrackHalf}, snow, 40);
-            add_ground(m, sh, {a, b}, {kTrackHalf, kBankMid, kGroundHalf}, bank, 40);
-            add_ground(m, sh, {a, b}, {-kGroundHalf, -kBankMid, -kTrackHalf}, bank, 40);
-        });
-        if (!put(out, c.ground[i], std::move(m))) return false;
-    }
+    if (!parts::write_ground(out, c.ground, sh, sections, parts::Look{}, kFarAway)) return false;
 
     // --- walls: both sides in the one collision file
     {
@@ -247,13 +228,7 @@ bool make_slalom_1(Output& out, const CourseInfo& c) {
     }
 
     // --- take-offs: the riding faces (no textures)
-    {
-        Mesh m;
-        m.name = "Ramps";
-        int mat = m.material(Material{});
-        for (const Ramp& r : L.ramps) add_ramp_surface(m, sh, r, mat);
-        if (!put(out, c.jumps.at(0), std::move(m))) return false;
-    }
+    if (!put(out, c.jumps.at(0), parts::ramp_surfaces(sh, L.ramps))) return false;
 
     // --- gates: the curtains (the way through and the misses either side)
     // and the two markers of each

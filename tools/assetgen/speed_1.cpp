@@ -75,11 +75,7 @@ Shape make_shape(const std::vector<RoutePoint>& way_points) {
 }  // namespace
 
 bool make_speed_1(Output& out, const CourseInfo& c) {
-    if (c.route.size() != kCorners.size()) {
-        std::fprintf(stderr, "kelvara-assets: speed_1: the route has %zu way points, the course is laid out for %zu\n",
-                     c.route.size(), kCorners.size());
-        return false;
-    }
+    if (!parts::route_fits(c, kCorners.size())) return false;
     const Shape sh = make_shape(c.route);
     const double len = sh.length();
     const Sections sections(sh, 18);

@@ -133,23 +133,13 @@ Layout make_layout(const std::vector<RoutePoint>& way_points) {
     return L;
 }
 
-bool put(Output& out, const std::string& path, Mesh m) {
-    if (m.faces.empty()) {
-        // every file the course opens holds something: a pebble far off the run
-        int mat = m.material(textured("rock_1.bmp"));
-        add_ellipsoid(m, {-2000, -5000, 20000}, {2, 1, 2}, 4, 2, mat);
-    }
-    return out.put_text(path, encode_xfile(single_mesh(std::move(m))));
-}
+// Every file the course opens holds something: a pebble far off the run.
+bool put(Output& out, const std::string& path, Mesh m) { return parts::put(out, path, std::move(m), {-2000, -5000, 20000}); }
 
 }  // namespace
 
 bool make_stunt_1(Output& out, const CourseInfo& c) {
-    if (c.route.size() != kCorners.size()) {
-        std::fprintf(stderr, "kelvara-assets: stunt_1: the route has %zu way points, the course is laid out for %zu\n",
-                     c.route.size(), kCorners.size());
-        return false;
-    }
+    if (!parts::route_fits(c, kCorners.size())) return false;
     const Layout L = make_layout(c.route);
     const Shape& sh = L.shape;
     const double len = sh.length();
@@ -213,43 +203,8 @@ bool make_stunt_1(Output& out, const CourseInfo& c) {
         else if (f.find("/xst1cb") != std::string::npos) high_files.push_back(f);
         else post_files.push_back(f);
     }
-    auto in_high = [&](double mid) {
-        for (const auto& r : L.high_walls)
-            if (inside(mid, r)) return true;
+    if (!parts::write_walls(out, side_walls, high_files, sh, sections, {}, L.high_walls, {-2000, -5000, 20000}))
         return false;
-    };
-    // wall rows: every other ground row
-    const std::vector<double> wall_rows = sections.every_other();
-    for (size_t i = 0; i < side_walls.size(); ++i) {
-        Mesh m;
-        m.name = "Walls";
-        int mat = m.material(textured("wall_1.bmp"));
-        auto r = part(i, side_walls.size());
-        for (size_t k = 0; k + 1 < wall_rows.size(); ++k) {
-            double mid = (wall_rows[k] + wall_rows[k + 1]) / 2;
-            if (!inside(mid, r) || in_high(mid)) continue;
-            for (double lat : {kWallLateral, -kWallLateral})
-                add_wall(m, sh, {wall_rows[k], wall_rows[k + 1]}, lat, -3, 20, mat);
-        }
-        if (!put(out, side_walls[i], std::move(m))) return false;
-    }
-    {
-        std::vector<Mesh> high(high_files.size());
-        size_t next = 0;
-        for (const auto& r : L.high_walls) {
-            for (double lat : {kWallLateral, -kWallLateral}) {
-                Mesh& m = high[next++ % high.size()];
-                m.name = "High_Walls";
-                int mat = m.material(textured("ishingl3.bmp"));
-                for (size_t k = 0; k + 1 < wall_rows.size(); ++k) {
-                    double mid = (wall_rows[k] + wall_rows[k + 1]) / 2;
-                    if (inside(mid, r)) add_wall(m, sh, {wall_rows[k], wall_rows[k + 1]}, lat, -3, 34, mat);
-                }
-            }
-        }
-        for (size_t i = 0; i < high_files.size(); ++i)
-            if (!put(out, high_files[i], std::move(high[i]))) return false;
-    }
     {
         // arch posts at the finish and end lines, fence posts by the crowds
         std::vector<std::pair<double, double>> posts = {
@@ -300,16 +255,7 @@ bool make_stunt_1(Output& out, const CourseInfo& c) {
             pole_m.color = {0.2f, 0.2f, 0.25f};
             int pole = m.material(pole_m);
             int fl = m.material(textured("flag_l.bmp")), fr = m.material(textured("flag_r.bmp"));
-            const Ramp& r = L.ramps[i];
-            RouteSample p = sh.at(r.s_lip);
-            for (double l : {r.half_width + 6, -r.half_width - 6}) {
-                Vec3 base = sh.point(r.s_lip, l, -1);
-                add_box(m, base + Vec3{-0.4f, 0, -0.4f}, base + Vec3{0.4f, 16, 0.4f}, pole);
-                Vec3 tip = base + v3(0, 16, 0);
-                Vec3 out_dir = v3(p.left_x(), 0, p.left_z()) * static_cast<float>(l > 0 ? 1 : -1);
-                m.add_polygon({tip, tip + out_dir * 7, tip + out_dir * 7 + Vec3{0, -5, 0}, tip + Vec3{0, -5, 0}},
-                              v3(-p.tx, 0, -p.tz), l > 0 ? fl : fr, {{0, 0}, {1, 0}, {1, 1}, {0, 1}});
-            }
+            parts::add_ramp_flags(m, sh, L.ramps[i], pole, fl, fr);
         }
         if (!put(out, "stunt_1/xst1gb03.X", std::move(a))) return false;
         if (!put(out, "stunt_1/xst1gb06.X", std::move(b))) return false;

@@ -182,11 +182,7 @@ Layout make_layout(const std::vector<RoutePoint>& way_points) {
 }  // namespace
 
 bool make_stunt_2(Output& out, const CourseInfo& c) {
-    if (c.route.size() != kCorners.size()) {
-        std::fprintf(stderr, "kelvara-assets: stunt_2: the route has %zu way points, the course is laid out for %zu\n",
-                     c.route.size(), kCorners.size());
-        return false;
-    }
+    if (!parts::route_fits(c, kCorners.size())) return false;
     const Layout L = make_layout(c.route);
     const Shape& sh = L.shape;
     const double len = sh.length();

@@ -17,6 +17,7 @@
 
 #include "catalogue.h"
 #include "course_kit.h"
+#include "course_parts.h"
 #include "formats.h"
 #include "generate.h"
 #include "rng.h"
@@ -115,13 +116,9 @@ bool in_any(double s, const std::vector<Span>& spans, double margin = 0) {
     return std::any_of(spans.begin(), spans.end(), [&](const Span& r) { return inside(s, r, margin); });
 }
 
+// Every file the course opens holds something: a pebble far off the run.
 bool put(Output& out, const std::string& path, Mesh m) {
-    if (m.faces.empty()) {
-        // every file the course opens holds something: a pebble far off the run
-        int mat = m.material(textured("rock_1.bmp"));
-        add_ellipsoid(m, {-20000, -12000, 8000}, {2, 1, 2}, 4, 2, mat);
-    }
-    return out.put_text(path, encode_xfile(single_mesh(std::move(m))));
+    return parts::put(out, path, std::move(m), {-20000, -12000, 8000});
 }
 
 // Rows of the bore (every kBoreStep) inside [a, b].
@@ -281,11 +278,7 @@ Material glow_material() {
 }  // namespace
 
 bool make_tunnel_1(Output& out, const CourseInfo& c) {
-    if (c.route.size() != kCorners.size()) {
-        std::fprintf(stderr, "kelvara-assets: tunnel_1: the route has %zu way points, the course is laid out for %zu\n",
-                     c.route.size(), kCorners.size());
-        return false;
-    }
+    if (!parts::route_fits(c, kCorners.size())) return false;
     const Layout L = make_layout(c.route);
     const Shape& sh = L.shape;
     const double len = sh.length();
@@ -380,13 +373,7 @@ bool make_tunnel_1(Output& out, const CourseInfo& c) {
     }
 
     // --- ramps: riding faces in the ramp file (no textures)
-    {
-        Mesh m;
-        m.name = "Ramps";
-        int mat = m.material(Material{});
-        for (const Ramp& r : L.ramps) add_ramp_surface(m, sh, r, mat);
-        if (!put(out, c.jumps.at(0), std::move(m))) return false;
-    }
+    if (!put(out, c.jumps.at(0), parts::ramp_surfaces(sh, L.ramps))) return false;
 
     // --- the always-drawn scenery, one file per stretch of the run: the
     // tunnels' bores, ridges and portals, the valley sides in the open, the
