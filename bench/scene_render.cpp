@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "scene/image_file.h"
@@ -13,6 +14,12 @@
 #include "scene/scene.h"
 
 namespace {
+
+// KELVARA_RENDER_THREADS sets how many threads draw each render (default: the scene layer's own).
+const bool threads_set = [] {
+    if (const char* n = std::getenv("KELVARA_RENDER_THREADS")) scene::set_render_threads(std::atoi(n));
+    return true;
+}();
 
 struct CourseScene {
     std::vector<uint16_t> pixels = std::vector<uint16_t>(640 * 480), depth = std::vector<uint16_t>(640 * 480);

@@ -86,7 +86,7 @@ public:
     Result set_quality(Quality q);            // caps every mesh's quality; default gouraud
     Result set_dither(bool on);               // kept; the rasterizer does not dither
     Result set_shades(uint32_t shades);       // shades of the mono colour model (1 to 256)
-    Result set_texture_quality(TextureQuality q);  // kept; sampling is of the nearest texel
+    Result set_texture_quality(TextureQuality q);  // linear (and mip_linear): bilinear filtering
     Result set_render_mode(uint32_t flags);   // render_mode bits
 
     // Linear table fog by depth, from `start` (no fog) to `end` (all fog),

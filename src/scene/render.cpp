@@ -228,7 +228,7 @@ void Renderer::emit(const RasterFace& face, int count, bool defer) {
         deferred_vertices_.insert(deferred_vertices_.end(), screen_.begin(), screen_.end());
         return;
     }
-    draw_polygon(target_, face, screen_.data(), count);
+    queue_.add(target_, face, screen_.data(), count);
 }
 
 void Renderer::draw_instance(const Instance& in) {
@@ -340,6 +340,7 @@ void Renderer::draw_instance(const Instance& in) {
         RasterFace face;
         face.texture = texels;
         face.perspective = perspective;
+        face.bilinear = texels && bilinear_;
         face.specular = split_specular;
         face.gouraud = false;
         for (uint32_t k = 1; k < n && !face.gouraud; ++k) {
@@ -378,6 +379,9 @@ Result Renderer::render(Viewport& viewport, Frame* scene) {
     plane_normals_[3] = normalize({0, scale_, guard_h_});
     view_ = inverse(camera->world_transform());
 
+    queue_.set_threads(render_threads());
+    TextureQuality tq = device_->texture_quality();
+    bilinear_ = tq == TextureQuality::linear || tq == TextureQuality::mip_linear;
     mono_ = device_->color_model() == color_model::mono;
     shades_ = device_->shades();
     bool software = device_->software();
@@ -417,7 +421,8 @@ Result Renderer::render(Viewport& viewport, Frame* scene) {
     std::stable_sort(deferred_.begin(), deferred_.end(),
                      [](const Deferred& a, const Deferred& b) { return a.depth > b.depth; });
     for (const Deferred& d : deferred_)
-        draw_polygon(target_, d.face, deferred_vertices_.data() + d.first, int(d.count));
+        queue_.add(target_, d.face, deferred_vertices_.data() + d.first, int(d.count));
+    queue_.finish();
     return ok;
 }
 

@@ -56,7 +56,7 @@ private:
     Matrix view_;
     float front_ = 1, back_ = 100, scale_ = 1, centre_x_ = 0, centre_y_ = 0, guard_w_ = 0, guard_h_ = 0;
     Vector plane_normals_[4];  // left, right, top, bottom (unit, view space)
-    bool mono_ = false, blend_ = false, sort_blended_ = false;
+    bool mono_ = false, blend_ = false, sort_blended_ = false, bilinear_ = false;
     uint32_t shades_ = 32;
     bool vertex_fog_ = false;
     float fog_start_ = 0, fog_end_ = 1;
@@ -74,6 +74,7 @@ private:
     std::vector<Deferred> deferred_;
     std::vector<uint16_t> own_depth_;
     int32_t own_depth_width_ = 0;
+    RasterQueue queue_;
 };
 
 }  // namespace scene::detail

@@ -12,8 +12,8 @@ namespace scene {
 struct Image;
 
 // A picture laid on mesh faces. Texture coordinates wrap; (0, 0) is the top
-// left corner of the picture. The texture quality of the device is accepted
-// but sampling is always of the nearest texel.
+// left corner of the picture. A device of linear texture quality filters
+// between the four nearest texels; otherwise the nearest texel is taken.
 class Texture : public Object {
 public:
     // Makes a texture of `image` (the root's load_texture reads files).

@@ -14,6 +14,13 @@ namespace detail {
 class Renderer;
 }
 
+// How many threads draw the pixels of each render, 1 .. max_render_threads.
+// The pictures are the same for any number. Until set: the machine's cores,
+// at most 4.
+constexpr int max_render_threads = 8;
+void set_render_threads(int count);
+int render_threads();
+
 class Viewport : public Object {
 public:
     // The rectangle (x, y, width, height) must lie inside the device.

@@ -1,0 +1,178 @@
+// The rasterizer's texture filtering and its drawing with several threads.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+
+#include "scene/image_file.h"
+#include "scene/scene.h"
+#include "scene_fixture.h"
+
+namespace {
+
+using scene_test::MemoryTarget;
+using scene_test::rgb565;
+
+scene::Texture* make_texture(scene::Root* root, int32_t w, int32_t h, std::vector<uint32_t> texels) {
+    scene::Image img{w, h, std::move(texels)};
+    scene::Texture* t = nullptr;
+    EXPECT_EQ(root->create_texture(img, t), scene::ok);
+    return t;
+}
+
+// A quad with texture coordinates from (0, 0) to (uv, uv).
+scene::MeshBuilder* textured_quad(scene::Root* root, const scene::Vector c[4], float uv, scene::Texture* t) {
+    scene::MeshBuilder* m = nullptr;
+    EXPECT_EQ(root->create_mesh_builder(m), scene::ok);
+    uint32_t a = m->add_vertex(c[0], 0, 0), b = m->add_vertex(c[1], uv, 0);
+    uint32_t d = m->add_vertex(c[2], uv, uv), e = m->add_vertex(c[3], 0, uv);
+    EXPECT_EQ(m->add_face({a, b, d, e}), scene::ok);
+    EXPECT_EQ(m->set_texture(t), scene::ok);
+    return m;
+}
+
+// A small course: a lit, perspective-textured floor running into table fog,
+// a keyed cut-out, a blended pane and a few flat and Gouraud faces, drawn
+// into a 200 x 150 target by `threads` threads.
+void draw_course(MemoryTarget& memory, int threads, bool bilinear) {
+    scene::set_render_threads(threads);
+    scene::Root* root = nullptr;
+    scene::Frame *world = nullptr, *camera = nullptr, *sun_frame = nullptr;
+    scene::Device* device = nullptr;
+    scene::Viewport* viewport = nullptr;
+    ASSERT_EQ(scene::create_root(root), scene::ok);
+    root->create_frame(nullptr, world);
+    root->create_frame(world, camera);
+    root->create_device(scene::hardware_device_id, [&] { return memory.target(); }, device);
+    root->create_viewport(device, camera, 0, 10, 200, 130, viewport);
+    viewport->set_back(400);
+    device->set_render_mode(scene::render_mode::blended_transparency | scene::render_mode::sorted_transparency);
+    device->set_table_fog(10, 300);
+    device->set_texture_quality(bilinear ? scene::TextureQuality::linear : scene::TextureQuality::nearest);
+    world->set_scene_fog_enable(true);
+    world->set_scene_fog_color(0x8090A0);
+    camera->set_position(world, 0, 6, 0);
+
+    scene::Light *ambient = nullptr, *sun = nullptr;
+    root->create_light_rgb(scene::LightType::ambient, 0.4f, 0.4f, 0.4f, ambient);
+    root->create_light_rgb(scene::LightType::directional, 0.9f, 0.8f, 0.7f, sun);
+    root->create_frame(world, sun_frame);
+    sun_frame->set_orientation(world, -1, -2, 1, 0, 1, 0);
+    world->add_light(ambient);
+    sun_frame->add_light(sun);
+
+    std::vector<uint32_t> snow(64 * 64), pine(16 * 16);
+    for (int i = 0; i < 64 * 64; ++i) snow[size_t(i)] = 0xC0C8D0 + uint32_t((i * 7919) % 40) * 0x010101;
+    for (int i = 0; i < 16 * 16; ++i) pine[size_t(i)] = (i % 16 + i / 16) % 5 == 0 ? 0x000000 : 0x206020 + uint32_t(i);
+    scene::Texture* floor_tex = make_texture(root, 64, 64, snow);
+    scene::Texture* pine_tex = make_texture(root, 16, 16, pine);
+    pine_tex->set_decal_transparency(true);
+
+    // The floor, a grid of Gouraud-lit faces with bumps.
+    scene::MeshBuilder* floor = nullptr;
+    root->create_mesh_builder(floor);
+    const int n = 12;
+    for (int j = 0; j <= n; ++j)
+        for (int i = 0; i <= n; ++i)
+            floor->add_vertex({float(i - n / 2) * 20, 3 * std::sin(float(i * j)), float(j) * 25}, float(i), float(j));
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            uint32_t a = uint32_t(j * (n + 1) + i), b = a + 1, c = a + uint32_t(n + 1), d = c + 1;
+            floor->add_face({a, c, d});
+            floor->add_face({a, d, b});
+        }
+    floor->set_texture(floor_tex);
+    floor->set_quality(scene::quality::gouraud);
+    floor->set_perspective(true);
+    world->add_visual(floor);
+
+    const scene::Vector tree_at[4] = {{-20, 30, 60}, {10, 30, 60}, {10, 0, 60}, {-20, 0, 60}};
+    scene::MeshBuilder* tree = textured_quad(root, tree_at, 3, pine_tex);
+    tree->set_quality(scene::quality::unlit_flat);
+    world->add_visual(tree);
+
+    const scene::Vector pane_at[4] = {{-5, 15, 30}, {25, 15, 30}, {25, -2, 30}, {-5, -2, 30}};
+    scene::MeshBuilder* pane = textured_quad(root, pane_at, 1, floor_tex);
+    pane->set_color(scene::create_color_rgba(0.3f, 0.5f, 1, 0.5f));
+    world->add_visual(pane);
+
+    for (scene::Object* o : std::vector<scene::Object*>{floor, tree, pane, floor_tex, pine_tex, ambient, sun})
+        o->release();
+    ASSERT_EQ(viewport->clear(), scene::ok);
+    ASSERT_EQ(viewport->render(world), scene::ok);
+    for (scene::Object* o : std::vector<scene::Object*>{viewport, device, sun_frame, camera, world, root}) o->release();
+}
+
+TEST(RasterThreads, AnyNumberOfThreadsDrawsTheSamePixels) {
+    for (bool bilinear : {false, true}) {
+        MemoryTarget one(200, 150);
+        draw_course(one, 1, bilinear);
+        std::set<uint16_t> colours(one.pixels.begin(), one.pixels.end());
+        ASSERT_GT(colours.size(), 50u) << "the course scene should draw a varied picture";
+        for (int threads : {2, 3, 4, 8}) {
+            MemoryTarget many(200, 150);
+            draw_course(many, threads, bilinear);
+            EXPECT_EQ(many.pixels, one.pixels) << threads << " threads, bilinear " << bilinear;
+            EXPECT_EQ(many.depth, one.depth) << threads << " threads, bilinear " << bilinear;
+        }
+    }
+    scene::set_render_threads(1);
+}
+
+class RasterFilterTest : public scene_test::SceneFixture {};
+
+// A 2 x 2 texture stretched over most of the view: nearest sampling shows
+// only its texels' colours in four blocks; linear quality shades between
+// them. A keyed texel keeps a hard edge either way: the same pixels show
+// what is behind, and no drawn pixel takes any of the key's colour.
+TEST_F(RasterFilterTest, LinearQualityFiltersBetweenTexelsAndKeyedTexelsKeepHardEdges) {
+    struct Case {
+        const char* what;
+        bool keyed;
+    } cases[] = {{"plain", false}, {"keyed", true}};
+    for (const Case& c : cases) {
+        std::set<int> behind_nearest;
+        for (scene::TextureQuality q : {scene::TextureQuality::nearest, scene::TextureQuality::linear}) {
+            ASSERT_EQ(device->set_texture_quality(q), scene::ok);
+            uint32_t key = 0x000000, a = 0xFF0000, b = 0x00FF00;
+            scene::Texture* t = make_texture(root, 2, 2, {c.keyed ? key : b, a, a, c.keyed ? a : b});
+            if (c.keyed) {
+                ASSERT_EQ(t->set_decal_transparency(true), scene::ok);
+            }
+            const scene::Vector at[4] = {{-4, 3, 10}, {4, 3, 10}, {4, -3, 10}, {-4, -3, 10}};
+            scene::MeshBuilder* m = textured_quad(root, at, 1, t);
+            m->set_quality(scene::quality::unlit_flat);
+            t->release();
+            scene::Frame* front = hang(m);
+            scene::Frame* back = hang(square(20, 20, 0xFF0000FF));  // blue behind
+            render();
+            ASSERT_EQ(world->delete_child(front), scene::ok);
+            ASSERT_EQ(world->delete_child(back), scene::ok);
+            std::set<uint16_t> colours;
+            std::set<int> behind;
+            for (int y = 0; y < H; ++y)
+                for (int x = 0; x < W; ++x) {
+                    uint16_t p = memory.at(x, y);
+                    if (p == rgb565(0, 0, 255)) behind.insert(y * W + x);
+                    else colours.insert(p);
+                }
+            bool linear = q == scene::TextureQuality::linear;
+            if (!c.keyed) {
+                if (linear) {
+                    EXPECT_GT(colours.size(), 8u) << c.what << ": filtered shades between red and green";
+                } else {
+                    EXPECT_EQ(colours.size(), 2u) << c.what << ": nearest texels only";
+                }
+            } else {
+                EXPECT_EQ(colours, std::set<uint16_t>{rgb565(255, 0, 0)}) << c.what << (linear ? " linear" : " nearest");
+                if (!linear) {
+                    behind_nearest = behind;
+                } else {
+                    EXPECT_EQ(behind, behind_nearest) << c.what << ": the cut-out's edge moved under filtering";
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
