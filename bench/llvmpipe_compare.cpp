@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -333,10 +334,15 @@ int main(int argc, char** argv) {
     }
     if (!o.pictures.empty()) {
         // Relative to where the bench was started, not to the data folder it moves into.
-        if (o.pictures[0] != '/') {
-            char here[4096];
-            if (getcwd(here, sizeof here)) o.pictures = std::string(here) + "/" + o.pictures;
+        std::error_code error;
+        std::filesystem::path folder = std::filesystem::absolute(o.pictures, error);
+        if (!error) std::filesystem::create_directories(folder, error);
+        if (error) {
+            std::fprintf(stderr, "llvmpipe_compare: no picture folder %s: %s\n", o.pictures.c_str(),
+                         error.message().c_str());
+            return 2;
         }
+        o.pictures = folder.string();
     }
 
     // llvmpipe first: its thread count must be in place before EGL starts.
