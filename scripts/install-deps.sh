@@ -4,12 +4,15 @@
 # Does nothing when they are all present. (espeak-ng speaks the start
 # countdown into the generated sounds; without it they are tones. The install
 # test checks the desktop entry, metainfo and manual page with
-# desktop-file-validate, appstreamcli and mandoc.) Runs apt-get as root, or through sudo.
+# desktop-file-validate, appstreamcli and mandoc. The EGL and OpenGL headers and
+# Mesa's EGL and DRI drivers let bench_llvmpipe_compare draw its reference pictures
+# with llvmpipe.) Runs apt-get as root, or through sudo.
 set -eu
 
 PACKAGES="g++ clang libclang-rt-dev make cmake pkg-config libsdl2-dev libfreetype-dev libpng-dev fonts-dejavu-core
 libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth espeak-ng
-desktop-file-utils appstream mandoc"
+desktop-file-utils appstream mandoc
+libegl-dev libopengl-dev libegl-mesa0 libgl1-mesa-dri"
 
 missing=""
 for p in $PACKAGES; do
