@@ -15,7 +15,7 @@
 #include <cstddef>
 #include <utility>
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(KELVARA_SCALAR_RASTER)
 #include <emmintrin.h>
 #endif
 
@@ -154,7 +154,7 @@ struct RunState {
     int32_t fog, dfog;  // 0 .. 256 << 16
 };
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(KELVARA_SCALAR_RASTER)
 // The SSE2 path draws four pixels a step for textured faces that neither
 // blend nor add a specular colour (nearly all of a course); the numbers are
 // those of the one-pixel loop below, so both draw the same pixels.
@@ -196,6 +196,24 @@ inline __m128i texel_index(__m128i u, __m128i v, __m128i wmask, __m128i hmask, _
     return _mm_or_si128(row, col);
 }
 
+// For four sample points, the texels at column x and x + 1 (wrapping) of
+// their rows: side by side in memory, read together unless x is the last column.
+inline void pairs(const uint32_t* texels, __m128i x, __m128i row, uint32_t wmask, __m128i& left, __m128i& right) {
+    alignas(16) uint32_t xs[4], rows[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(xs), x);
+    _mm_store_si128(reinterpret_cast<__m128i*>(rows), row);
+    __m128i p[4];
+    for (int j = 0; j < 4; ++j) {
+        const uint32_t* at = texels + (rows[j] | xs[j]);
+        p[j] = xs[j] != wmask ? _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at))
+                              : _mm_unpacklo_epi32(_mm_cvtsi32_si128(int32_t(at[0])),
+                                                   _mm_cvtsi32_si128(int32_t(texels[rows[j]])));
+    }
+    __m128 a = _mm_castsi128_ps(_mm_unpacklo_epi64(p[0], p[1])), b = _mm_castsi128_ps(_mm_unpacklo_epi64(p[2], p[3]));
+    left = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+    right = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+}
+
 // Draws the first `count` pixels (a multiple of four) and steps `s` past them.
 template <unsigned F>
 void fill_four(const RasterTarget& t, const Texture::Texels& tx, uint16_t* p, uint16_t* zp, int count, RunState& s,
@@ -232,12 +250,12 @@ void fill_four(const RasterTarget& t, const Texture::Texels& tx, uint16_t* p, ui
             if constexpr ((F & LINEAR) != 0) {
                 __m128i us = _mm_sub_epi32(u, _mm_set1_epi32(0x8000)), vs = _mm_sub_epi32(v, _mm_set1_epi32(0x8000));
                 __m128i x0 = _mm_and_si128(_mm_srli_epi32(us, 16), wmask);
-                __m128i x1 = _mm_and_si128(_mm_add_epi32(x0, one), wmask);
                 __m128i vrow = _mm_srli_epi32(vs, 16);
                 __m128i y0 = _mm_sll_epi32(_mm_and_si128(vrow, hmask), wshift);
                 __m128i y1 = _mm_sll_epi32(_mm_and_si128(_mm_add_epi32(vrow, one), hmask), wshift);
-                __m128i t00 = gather(texels, _mm_or_si128(y0, x0)), t10 = gather(texels, _mm_or_si128(y0, x1));
-                __m128i t01 = gather(texels, _mm_or_si128(y1, x0)), t11 = gather(texels, _mm_or_si128(y1, x1));
+                __m128i t00, t10, t01, t11;
+                pairs(texels, x0, y0, tx.width_mask, t00, t10);
+                pairs(texels, x0, y1, tx.width_mask, t01, t11);
                 if constexpr ((F & KEY) != 0) {
                     auto unkeyed = [&](__m128i c) {
                         __m128i plain = _mm_cmpeq_epi32(_mm_srli_epi32(c, 24), zero);
@@ -365,7 +383,7 @@ void fill_run(const RasterTarget& t, const RasterFace& f, uint16_t* prow, uint16
     uint16_t* p = prow + x;
     uint16_t* zp = zrow + x;
     int i = 0;
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(KELVARA_SCALAR_RASTER)
     if constexpr (four_at_a_time<F>) {
         i = count & ~3;
         if (i) fill_four<F>(t, *f.texture, p, zp, i, s, flat);
