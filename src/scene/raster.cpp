@@ -198,18 +198,26 @@ inline __m128i texel_index(__m128i u, __m128i v, __m128i wmask, __m128i hmask, _
 
 // For four sample points, the texels at column x and x + 1 (wrapping) of
 // their rows: side by side in memory, read together unless x is the last column.
-inline void pairs(const uint32_t* texels, __m128i x, __m128i row, uint32_t wmask, __m128i& left, __m128i& right) {
-    alignas(16) uint32_t xs[4], rows[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(xs), x);
-    _mm_store_si128(reinterpret_cast<__m128i*>(rows), row);
-    __m128i p[4];
-    for (int j = 0; j < 4; ++j) {
-        const uint32_t* at = texels + (rows[j] | xs[j]);
-        p[j] = xs[j] != wmask ? _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at))
-                              : _mm_unpacklo_epi32(_mm_cvtsi32_si128(int32_t(at[0])),
-                                                   _mm_cvtsi32_si128(int32_t(texels[rows[j]])));
+inline void pairs(const uint32_t* texels, __m128i x, __m128i row, __m128i wmask, __m128i& left, __m128i& right) {
+    alignas(16) uint32_t at[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(at), _mm_or_si128(row, x));
+    __m128i p0, p1, p2, p3;
+    auto pair = [&](int j) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(texels + at[j])); };
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(x, wmask)) == 0) {
+        p0 = pair(0), p1 = pair(1), p2 = pair(2), p3 = pair(3);
+    } else {  // a sample in the last column: its right neighbour is the row's first texel
+        alignas(16) uint32_t xs[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(xs), x);
+        __m128i mask = wmask;
+        uint32_t last = uint32_t(_mm_cvtsi128_si32(mask));
+        auto wrapped = [&](int j) {
+            if (xs[j] != last) return pair(j);
+            return _mm_unpacklo_epi32(_mm_cvtsi32_si128(int32_t(texels[at[j]])),
+                                      _mm_cvtsi32_si128(int32_t(texels[at[j] - last])));
+        };
+        p0 = wrapped(0), p1 = wrapped(1), p2 = wrapped(2), p3 = wrapped(3);
     }
-    __m128 a = _mm_castsi128_ps(_mm_unpacklo_epi64(p[0], p[1])), b = _mm_castsi128_ps(_mm_unpacklo_epi64(p[2], p[3]));
+    __m128 a = _mm_castsi128_ps(_mm_unpacklo_epi64(p0, p1)), b = _mm_castsi128_ps(_mm_unpacklo_epi64(p2, p3));
     left = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
     right = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
 }
@@ -254,8 +262,8 @@ void fill_four(const RasterTarget& t, const Texture::Texels& tx, uint16_t* p, ui
                 __m128i y0 = _mm_sll_epi32(_mm_and_si128(vrow, hmask), wshift);
                 __m128i y1 = _mm_sll_epi32(_mm_and_si128(_mm_add_epi32(vrow, one), hmask), wshift);
                 __m128i t00, t10, t01, t11;
-                pairs(texels, x0, y0, tx.width_mask, t00, t10);
-                pairs(texels, x0, y1, tx.width_mask, t01, t11);
+                pairs(texels, x0, y0, wmask, t00, t10);
+                pairs(texels, x0, y1, wmask, t01, t11);
                 if constexpr ((F & KEY) != 0) {
                     auto unkeyed = [&](__m128i c) {
                         __m128i plain = _mm_cmpeq_epi32(_mm_srli_epi32(c, 24), zero);
