@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/fault.h"
 #include "platform/platform.h"
 
@@ -119,19 +123,49 @@ void show_again(const Surface& s) {
     redisplay(rgb.data(), s.width(), s.height());
 }
 
+namespace {
+
+// One 5-6-5 pixel as 0x00RRGGBB, each channel widened by repeating its top bits.
+inline uint32_t rgb_of_565(uint16_t p) {
+    uint32_t r = (p >> 11) & 31, g = (p >> 5) & 63, b = p & 31;
+    return ((r << 3 | r >> 2) << 16) | ((g << 2 | g >> 4) << 8) | (b << 3 | b >> 2);
+}
+
+// A row of n 5-6-5 pixels, eight at a time where SSE2 is there.
+void row_565(const uint8_t* row, uint32_t* dst, uint32_t n) {
+    uint32_t x = 0;
+#if defined(__SSE2__)
+    const __m128i low5 = _mm_set1_epi16(31), low6 = _mm_set1_epi16(63);
+    for (; x + 8 <= n; x += 8) {
+        __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x * 2));
+        __m128i r = _mm_srli_epi16(p, 11);
+        __m128i g = _mm_and_si128(_mm_srli_epi16(p, 5), low6);
+        __m128i b = _mm_and_si128(p, low5);
+        r = _mm_or_si128(_mm_slli_epi16(r, 3), _mm_srli_epi16(r, 2));
+        g = _mm_or_si128(_mm_slli_epi16(g, 2), _mm_srli_epi16(g, 4));
+        b = _mm_or_si128(_mm_slli_epi16(b, 3), _mm_srli_epi16(b, 2));
+        __m128i gb = _mm_or_si128(_mm_slli_epi16(g, 8), b);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), _mm_unpacklo_epi16(gb, r));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x + 4), _mm_unpackhi_epi16(gb, r));
+    }
+#endif
+    for (; x < n; ++x) {
+        uint16_t p;
+        std::memcpy(&p, row + x * 2, 2);
+        dst[x] = rgb_of_565(p);
+    }
+}
+
+}  // namespace
+
 void surface_to_rgb(const Surface& s, std::vector<uint32_t>& out) {
-    out.assign(static_cast<size_t>(s.width()) * s.height(), 0);
+    out.resize(static_cast<size_t>(s.width()) * s.height());
     const uint8_t* base = s.data();
     for (uint32_t y = 0; y < s.height(); ++y) {
         const uint8_t* row = base + static_cast<size_t>(y) * s.pitch();
         uint32_t* dst = out.data() + static_cast<size_t>(y) * s.width();
         if (s.bits() == 16) {
-            for (uint32_t x = 0; x < s.width(); ++x) {
-                uint16_t p;
-                std::memcpy(&p, row + x * 2, 2);
-                uint32_t r = (p >> 11) & 31, g = (p >> 5) & 63, b = p & 31;
-                dst[x] = ((r << 3 | r >> 2) << 16) | ((g << 2 | g >> 4) << 8) | (b << 3 | b >> 2);
-            }
+            row_565(row, dst, s.width());
         } else if (s.bits() == 8) {
             const Palette* pal = s.palette();
             for (uint32_t x = 0; x < s.width(); ++x) {
@@ -142,6 +176,8 @@ void surface_to_rgb(const Surface& s, std::vector<uint32_t>& out) {
                     dst[x] = (uint32_t{e.red} << 16) | (uint32_t{e.green} << 8) | e.blue;
                 }
             }
+        } else {
+            std::fill(dst, dst + s.width(), 0u);
         }
     }
 }

@@ -2,6 +2,7 @@
 // and what a flip presents (the screenshot).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -91,6 +92,31 @@ TEST_F(Display, FlipPresentsTheBackBufferAndCountsFrames) {
     EXPECT_EQ(primary->flip(), platform::err::surface_busy);
     back->unlock();
     EXPECT_EQ(back->flip(), platform::err::not_flippable);
+}
+
+TEST_F(Display, EveryHighColourPixelPresentsWithItsChannelsWidened) {
+    // All 65536 values, in groups of eight pixels and in a row's last ones;
+    // then by hand: full red is 0xFF, half green 0x82, the lowest blue 0x08.
+    auto primary = Primary(640, 480, 16);
+    std::vector<uint16_t> values(640 * 480);
+    for (size_t i = 0; i < values.size(); ++i) values[i] = uint16_t(i * 3);
+    std::memcpy(primary->data(), values.data(), values.size() * 2);
+    std::vector<uint32_t> rgb;
+    platform::surface_to_rgb(*primary, rgb);
+    ASSERT_EQ(rgb.size(), values.size());
+    std::vector<bool> seen(65536);
+    for (size_t i = 0; i < values.size(); ++i) {
+        uint32_t p = values[i], r = p >> 11, g = (p >> 5) & 63, b = p & 31;
+        uint32_t want = ((r << 3 | r >> 2) << 16) | ((g << 2 | g >> 4) << 8) | (b << 3 | b >> 2);
+        ASSERT_EQ(rgb[i], want) << "pixel " << i << " value " << p;
+        seen[p] = true;
+    }
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), true), 65536);
+    std::memcpy(primary->data(), "\x00\xF8\x00\x04\x01\x00", 6);
+    platform::surface_to_rgb(*primary, rgb);
+    EXPECT_EQ(rgb[0], 0xFF0000u);
+    EXPECT_EQ(rgb[1], 0x008200u);
+    EXPECT_EQ(rgb[2], 0x000008u);
 }
 
 TEST_F(Display, LostSurfacesRefuseUntilRestored) {
