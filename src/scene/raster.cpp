@@ -184,7 +184,7 @@ inline __m128i mix16(__m128i a, __m128i b, __m128i w) {
     __m128i keep = _mm_sub_epi16(_mm_set1_epi16(256), w);
     return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(a, keep), _mm_mullo_epi16(b, w)), 8);
 }
-inline __m128i gather(const uint32_t* texels, __m128i index) {
+[[gnu::always_inline]] inline __m128i gather(const uint32_t* texels, __m128i index) {
     alignas(16) uint32_t at[4];
     _mm_store_si128(reinterpret_cast<__m128i*>(at), index);
     return _mm_set_epi32(int32_t(texels[at[3]]), int32_t(texels[at[2]]), int32_t(texels[at[1]]),
@@ -198,7 +198,7 @@ inline __m128i texel_index(__m128i u, __m128i v, __m128i wmask, __m128i hmask, _
 
 // For four sample points, the texels at column x and x + 1 (wrapping) of
 // their rows: side by side in memory, read together unless x is the last column.
-inline void pairs(const uint32_t* texels, __m128i x, __m128i row, __m128i wmask, __m128i& left, __m128i& right) {
+[[gnu::always_inline]] inline void pairs(const uint32_t* texels, __m128i x, __m128i row, __m128i wmask, __m128i& left, __m128i& right) {
     alignas(16) uint32_t at[4];
     _mm_store_si128(reinterpret_cast<__m128i*>(at), _mm_or_si128(row, x));
     __m128i p0, p1, p2, p3;

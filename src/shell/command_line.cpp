@@ -46,6 +46,8 @@ const char* Usage_Text() {
            "                            skip the menu: race event item ITEM (1-6) with\n"
            "                            racer KIND (0 skier, 1 snowboarder, 2 sled)\n"
            "  --software-3d             play as on a machine without a 3D accelerator\n"
+           "  --render-threads N        draw each frame with N threads (1-8; default one per\n"
+           "                            core, at most 4); the pictures are the same\n"
            "  --no-sound, --no-joystick\n"
            "                            play as if the device were absent\n"
            "  --help, --version         print these options, or the version, and exit\n";
@@ -117,6 +119,13 @@ bool Parse_Command_Line(int argc, const char* const* argv, Command_Line& out, st
                 return false;
             }
             out.screenshots.push_back({n, value.substr(colon + 1)});
+        } else if (opt == "--render-threads") {
+            if (!need("a number of threads")) return false;
+            if (!Parse_Number(value.c_str(), 8, n) || n == 0) {
+                error = "--render-threads needs a number of threads from 1 to 8, not '" + value + "'";
+                return false;
+            }
+            out.render_threads = static_cast<int>(n);
         } else if (opt == "--event") {
             if (!need("an event item")) return false;
             if (!Parse_Number(value.c_str(), 6, n) || n < 1) {

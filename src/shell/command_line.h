@@ -20,6 +20,7 @@ struct Command_Line {
     int event_item = 0;                 // 0: start in the menu
     int racer_kind = 0;
     bool software_3d = false;
+    int render_threads = 0;             // 0: the machine's cores, at most 4
     bool no_sound = false;
     bool no_joystick = false;
     bool control_stdio = false;

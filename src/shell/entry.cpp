@@ -12,6 +12,7 @@
 #include "menu/menu.h"
 #include "platform/clock.h"
 #include "platform/platform.h"
+#include "scene/viewport.h"
 #include "shell/command_line.h"
 #include "shell/harness.h"
 #include "shell/platform_objects.h"
@@ -122,6 +123,7 @@ int Kelvara_Main(int argc, const char* const* argv) {
     pc.no_sound = cl.no_sound;
     pc.no_joystick = cl.no_joystick;
     pc.software_3d = cl.software_3d;
+    if (cl.render_threads > 0) scene::set_render_threads(cl.render_threads);
     pc.screenshots = cl.screenshots;
     pc.font_dir = Usable_Folder("fonts") ? "fonts" : "/usr/share/fonts/truetype/dejavu";
     if (!platform::init(pc, error)) {

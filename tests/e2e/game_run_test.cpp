@@ -130,6 +130,8 @@ TEST_F(GameRun, BadCommandLinesAndInputsFailClearly) {
         {"--frames", "", 2, "--frames needs"},
         {"--event 7", "", 2, "--event needs an event item from 1 to 6"},
         {"--racer 3", "", 2, "--racer needs"},
+        {"--render-threads 0", "", 2, "--render-threads needs a number of threads from 1 to 8"},
+        {"--render-threads many", "", 2, "--render-threads needs a number of threads from 1 to 8"},
         {"--screenshot 5", "", 2, "--screenshot needs N:FILE.png"},
         {"--headless --data /no/such/folder", "", 2, "'/no/such/folder' does not exist"},
         {"--headless --keys " + (dir / "badkeys").string(), "", 2, "line 2"},
@@ -144,11 +146,25 @@ TEST_F(GameRun, BadCommandLinesAndInputsFailClearly) {
     }
 }
 
+TEST_F(GameRun, ARaceLooksTheSameDrawnByOneThreadOrSeveral) {
+    std::string pictures[2];
+    int k = 0;
+    for (const char* threads : {"1", "3"}) {
+        std::filesystem::path shot = dir / (std::string("race_") + threads + ".png");
+        Outcome r = Game(Headless("--event 1 --racer 0 --frames 200 --render-threads " + std::string(threads) +
+                                  " --screenshot 190:" + shot.string()));
+        ASSERT_EQ(r.status, 0) << r.err;
+        pictures[k++] = Slurp(shot);
+    }
+    ASSERT_GT(pictures[0].size(), 10000u);
+    EXPECT_TRUE(pictures[0] == pictures[1]) << "the race frame differs between one and three threads";
+}
+
 TEST_F(GameRun, HelpAndVersion) {
     Outcome r = Game("--help");
     EXPECT_EQ(r.status, 0);
     for (const char* opt : {"--window", "--headless", "--data", "--fixed-clock", "--frames", "--keys", "--screenshot",
-                            "--trace", "--control", "--event", "--racer", "--software-3d", "--no-sound",
+                            "--trace", "--control", "--event", "--racer", "--software-3d", "--render-threads", "--no-sound",
                             "--no-joystick"})
         EXPECT_NE(r.out.find(opt), std::string::npos) << opt;
     r = Game("--version");
