@@ -21,6 +21,13 @@ float max_axis_scale(const Matrix& m) {
     return std::max({length(m.row(0)), length(m.row(1)), length(m.row(2))});
 }
 
+// Of the 3x3 part: negative when the matrix mirrors.
+float determinant(const Matrix& a) {
+    const auto& m = a.m;
+    return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+           m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+}
+
 }  // namespace
 
 Result Renderer::target_for(Viewport& viewport, RasterTarget& out) {
@@ -259,6 +266,9 @@ void Renderer::draw_instance(const Instance& in) {
             outcodes_[i] = code;
         }
     }
+    // A mirroring transform turns every face's corners the other way round
+    // on screen: its fronts are then the sides from which they run anticlockwise.
+    float front_sign = determinant(mv) < 0 ? -1.0f : 1.0f;
 
     Quality mq = mesh.quality(), dq = device_->quality();
     bool lit = (mq & quality::light_on) && (dq & quality::light_on);
@@ -290,6 +300,7 @@ void Renderer::draw_instance(const Instance& in) {
                 normal.z += (a.x - b.x) * (a.y + b.y);
             }
         }
+        normal = normal * front_sign;
         if (!(dot(normal, v0) < 0)) continue;
 
         const Texture::Texels* texels = f.texture >= 0 ? &textures[size_t(f.texture)]->texels() : nullptr;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
 #include "scene/image_file.h"
 #include "scene_fixture.h"
@@ -24,6 +25,28 @@ protected:
         EXPECT_EQ(where->add_light(l), scene::ok);
         l->release();
         return l;
+    }
+    // A cube of corners +-half with an unlit colour or, lit, the outward
+    // normal of each face; each face is clockwise seen from outside, or from
+    // inside for a `dome` around whoever stands in it.
+    scene::MeshBuilder* cube(float half, scene::Quality quality, bool dome = false, scene::Color color = 0xFFFFFFFF) {
+        scene::MeshBuilder* m = nullptr;
+        EXPECT_EQ(root->create_mesh_builder(m), scene::ok);
+        for (int i = 0; i < 8; ++i) m->add_vertex({i & 1 ? half : -half, i & 2 ? half : -half, i & 4 ? half : -half});
+        struct Side {
+            scene::Vector normal;
+            uint32_t corners[4];
+        } sides[] = {{{-1, 0, 0}, {4, 6, 2, 0}}, {{1, 0, 0}, {3, 7, 5, 1}}, {{0, -1, 0}, {1, 5, 4, 0}},
+                     {{0, 1, 0}, {6, 7, 3, 2}},  {{0, 0, -1}, {2, 3, 1, 0}}, {{0, 0, 1}, {5, 7, 6, 4}}};
+        for (Side& s : sides) {
+            if (dome) std::swap(s.corners[1], s.corners[3]);
+            uint32_t n = m->add_normal(s.normal);
+            uint32_t normals[4] = {n, n, n, n};
+            EXPECT_EQ(m->add_face(s.corners, 4, normals), scene::ok);
+        }
+        m->set_color(color);
+        m->set_quality(quality);
+        return m;
     }
     scene::Texture* texture(int w, int h, std::vector<uint32_t> px) {
         scene::Texture* t = nullptr;
@@ -121,6 +144,41 @@ TEST_F(RenderTest, BackFacesAreNotDrawn) {
     render();
     EXPECT_EQ(memory.at(32, 24), 0);
     EXPECT_EQ(viewport->stats().faces_drawn, 0u);
+}
+
+// A frame that mirrors its visuals turns every face's corners the other way
+// round on screen; a closed mesh must still show its outside, lit from outside.
+TEST_F(RenderTest, MirroredFramesShowTheOutsideOfAClosedMesh) {
+    light(scene::LightType::ambient, 0.2f, 0.2f, 0.2f, world);
+    light(scene::LightType::directional, 1, 1, 1, camera);  // along the view
+    // The unit cube turned 45 degrees about y, 10 in front of the eye: two
+    // faces meet in an edge pointing at the eye, each lit by cos 45 degrees.
+    const float c = std::sqrt(0.5f);
+    const scene::Matrix turn = scene::Matrix::from_rows({c, 0, -c}, {0, 1, 0}, {c, 0, c}, {0, 0, 10});
+    struct Case {
+        const char* what;
+        scene::Vector scale;
+        scene::Quality quality;
+    } cases[] = {{"plain, Gouraud", {1, 1, 1}, scene::quality::gouraud},
+                 {"mirrored in x, Gouraud", {-1, 1, 1}, scene::quality::gouraud},
+                 {"mirrored in x, flat", {-1, 1, 1}, scene::quality::flat},
+                 {"mirrored in z, flat", {1, 1, -1}, scene::quality::flat},
+                 {"mirrored in y and z (a turn), Gouraud", {1, -1, -1}, scene::quality::gouraud}};
+    // The depth value of the cube's centre: the outside faces in view lie
+    // nearer, the inside of the far ones farther.
+    const uint32_t centre_depth = uint32_t((10.0f - 1.0f) * 65535.0f / 999.0f);
+    for (const Case& k : cases) {
+        scene::Frame* f = hang(cube(1, k.quality));
+        ASSERT_EQ(f->set_transform(scene::Matrix::scaling(k.scale) * turn), scene::ok);
+        render();
+        for (int x : {29, 35}) {  // one on each face meeting at the near edge
+            uint16_t p = memory.at(x, 24);
+            EXPECT_NEAR(red_of(p), (0.2 + std::sqrt(0.5)) * 255, 10) << k.what << ", x " << x;
+            EXPECT_LT(memory.depth_at(x, 24), centre_depth) << k.what << ", x " << x;
+        }
+        EXPECT_EQ(viewport->stats().faces_drawn, 2u) << k.what;  // top and bottom show the eye their backs
+        ASSERT_EQ(world->delete_child(f), scene::ok);
+    }
 }
 
 TEST_F(RenderTest, FacesCrossingTheNearPlaneAreCutThere) {
