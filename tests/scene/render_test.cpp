@@ -181,6 +181,101 @@ TEST_F(RenderTest, MirroredFramesShowTheOutsideOfAClosedMesh) {
     }
 }
 
+// Corners that share a normal, or repeat one by value, share their lighting
+// only as far as everything else their colours depend on is the same too.
+TEST_F(RenderTest, CornersSharingANormalKeepTheirOwnColoursAndLight) {
+    // A square at depth 10 split into two triangles, every corner with one
+    // normal (facing the eye): left corners red and right ones green, or all
+    // white; `apart` gives each triangle corners and normals of its own.
+    auto square_of_one_normal = [&](float half, bool coloured, bool apart) {
+        scene::MeshBuilder* m = nullptr;
+        EXPECT_EQ(root->create_mesh_builder(m), scene::ok);
+        const scene::Vector corners[4] = {{-half, 1, 10}, {half, 1, 10}, {half, -1, 10}, {-half, -1, 10}};
+        const uint32_t triangles[2][3] = {{0, 1, 2}, {0, 2, 3}};
+        uint32_t shared[4], normal = m->add_normal({0, 0, -1});
+        for (int i = 0; i < 4; ++i) shared[i] = m->add_vertex(corners[i]);
+        for (const auto& t : triangles) {
+            uint32_t v[3], n[3];
+            for (int k = 0; k < 3; ++k) {
+                v[k] = apart ? m->add_vertex(corners[t[k]]) : shared[t[k]];
+                n[k] = apart ? m->add_normal({0, 0, -1}) : normal;
+            }
+            EXPECT_EQ(m->add_face(v, 3, n), scene::ok);
+        }
+        if (coloured)
+            for (uint32_t i = 0; i < m->vertex_count(); ++i)
+                m->set_vertex_color(i, m->positions()[i].x < 0 ? 0xFFFF0000 : 0xFF00FF00);
+        m->set_quality(scene::quality::gouraud);
+        return m;
+    };
+    struct Case {
+        const char* what;
+        bool apart, point_light;
+    } cases[] = {{"vertex colours, shared corners", false, false},
+                 {"vertex colours, corners apart", true, false},
+                 {"a point light, shared corners", false, true},
+                 {"a point light, corners apart", true, true}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        world->release();
+        camera->release();
+        viewport->release();
+        ASSERT_EQ(root->create_frame(nullptr, world), scene::ok);
+        ASSERT_EQ(root->create_frame(world, camera), scene::ok);
+        ASSERT_EQ(root->create_viewport(device, camera, 0, 0, W, H, viewport), scene::ok);
+        ASSERT_EQ(viewport->set_back(1000), scene::ok);
+        if (k.point_light) {
+            // A bulb a unit before the square's left end that reaches 4 units:
+            // the left corners get 0.7 of it, the right ones 8 units away none.
+            hang(square_of_one_normal(4, false, k.apart));
+            scene::Frame* bulb = nullptr;
+            ASSERT_EQ(root->create_frame(world, bulb), scene::ok);
+            ASSERT_EQ(bulb->set_position(world, -4, 0, 9), scene::ok);
+            light(scene::LightType::point, 1, 1, 1, bulb)->set_range(4);
+            bulb->release();
+            render();
+            EXPECT_GT(red_of(memory.at(8, 24)), 150u);  // near the left end
+            EXPECT_LT(red_of(memory.at(56, 24)), 30u);  // near the right end
+        } else {
+            hang(square_of_one_normal(1, true, k.apart));
+            light(scene::LightType::ambient, 1, 1, 1, world);
+            render();
+            uint16_t left = memory.at(27, 24), right = memory.at(37, 24);  // near either end
+            EXPECT_GT(red_of(left), green_of(left) + 150);
+            EXPECT_GT(green_of(right), red_of(right) + 150);
+        }
+    }
+}
+
+// A sky dome holds the eye; whenever it is drawn, what stands inside it
+// shows in front of it, and a face blended as it comes shows the sky through it.
+TEST_F(RenderTest, ASkyDomeAroundTheEyeStaysBehindWhatItHolds) {
+    hang(cube(100, scene::quality::unlit_flat, true, 0xFF0000FF));   // the sky, blue
+    hang(square(10, 1, scene::create_color_rgba(1, 1, 1, 0.5f)));     // half white, in the middle
+    scene::Frame* f = hang(square(30, 1.5f, 0xFFFF0000));               // red, to the left
+    ASSERT_EQ(f->set_position(world, -6, 0, 0), scene::ok);
+    const uint32_t blended = scene::render_mode::blended_transparency;
+    struct Case {
+        const char* what;
+        uint32_t mode;
+    } cases[] = {{"sorted transparency", blended | scene::render_mode::sorted_transparency},
+                 {"blended as they come", blended},
+                 {"no blending", 0}};
+    for (const Case& k : cases) {
+        ASSERT_EQ(device->set_render_mode(k.mode), scene::ok);
+        render();
+        EXPECT_EQ(memory.at(2, 2), rgb565(0, 0, 255)) << k.what;
+        EXPECT_EQ(memory.at(19, 24), rgb565(255, 0, 0)) << k.what;
+        uint16_t middle = memory.at(32, 24);
+        if (k.mode) {
+            EXPECT_NEAR(red_of(middle), 128, 8) << k.what;
+            EXPECT_EQ(blue_of(middle), 248u) << k.what;
+        } else {
+            EXPECT_EQ(middle, rgb565(255, 255, 255)) << k.what;
+        }
+    }
+}
+
 TEST_F(RenderTest, FacesCrossingTheNearPlaneAreCutThere) {
     // A floor from behind the eye to depth 20, one unit below it.
     hang(polygon({{-4, -1, -5}, {-4, -1, 20}, {4, -1, 20}, {4, -1, -5}}, 0xFF0000FF));
