@@ -5,14 +5,6 @@
 
 namespace scene {
 
-float length(Vector v) { return std::sqrt(dot(v, v)); }
-
-Vector normalize(Vector v) {
-    float len = length(v);
-    if (!(len > 0)) return {};
-    return v * (1.0f / len);
-}
-
 Matrix Matrix::from_rows(Vector x, Vector y, Vector z, Vector t) {
     Matrix r;
     r.set_row(0, x);
@@ -43,18 +35,6 @@ Matrix operator*(const Matrix& a, const Matrix& b) {
             r.m[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j] +
                         a.m[i][3] * b.m[3][j];
     return r;
-}
-
-Vector transform_point(Vector p, const Matrix& m) {
-    return {p.x * m.m[0][0] + p.y * m.m[1][0] + p.z * m.m[2][0] + m.m[3][0],
-            p.x * m.m[0][1] + p.y * m.m[1][1] + p.z * m.m[2][1] + m.m[3][1],
-            p.x * m.m[0][2] + p.y * m.m[1][2] + p.z * m.m[2][2] + m.m[3][2]};
-}
-
-Vector transform_direction(Vector v, const Matrix& m) {
-    return {v.x * m.m[0][0] + v.y * m.m[1][0] + v.z * m.m[2][0],
-            v.x * m.m[0][1] + v.y * m.m[1][1] + v.z * m.m[2][1],
-            v.x * m.m[0][2] + v.y * m.m[1][2] + v.z * m.m[2][2]};
 }
 
 namespace {

@@ -4,6 +4,7 @@
 // p' = p M, so a matrix's rows 0-2 are the images of the x, y and z axes and
 // row 3 is the translation (the .X file layout). Colours are 32-bit 0xAARRGGBB.
 #pragma once
+#include <cmath>
 #include <cstdint>
 
 #include "scene/result.h"
@@ -21,9 +22,14 @@ inline float dot(Vector a, Vector b) { return a.x * b.x + a.y * b.y + a.z * b.z;
 inline Vector cross(Vector a, Vector b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
-float length(Vector v);
+// Inline: the renderer calls these for every vertex it draws.
+inline float length(Vector v) { return std::sqrt(dot(v, v)); }
 // v scaled to length 1; the zero vector stays zero.
-Vector normalize(Vector v);
+inline Vector normalize(Vector v) {
+    float len = length(v);
+    if (!(len > 0)) return {};
+    return v * (1.0f / len);
+}
 
 // The axis-aligned box of a mesh.
 struct Box {
@@ -44,9 +50,17 @@ struct Matrix {
 
 // a then b: p (a b) = (p a) b.
 Matrix operator*(const Matrix& a, const Matrix& b);
-Vector transform_point(Vector p, const Matrix& m);
+inline Vector transform_point(Vector p, const Matrix& m) {
+    return {p.x * m.m[0][0] + p.y * m.m[1][0] + p.z * m.m[2][0] + m.m[3][0],
+            p.x * m.m[0][1] + p.y * m.m[1][1] + p.z * m.m[2][1] + m.m[3][1],
+            p.x * m.m[0][2] + p.y * m.m[1][2] + p.z * m.m[2][2] + m.m[3][2]};
+}
 // Rows 0-2 only (no translation).
-Vector transform_direction(Vector v, const Matrix& m);
+inline Vector transform_direction(Vector v, const Matrix& m) {
+    return {v.x * m.m[0][0] + v.y * m.m[1][0] + v.z * m.m[2][0],
+            v.x * m.m[0][1] + v.y * m.m[1][1] + v.z * m.m[2][1],
+            v.x * m.m[0][2] + v.y * m.m[1][2] + v.z * m.m[2][2]};
+}
 // Inverse of an affine matrix; a singular matrix gives the identity.
 Matrix inverse(const Matrix& m);
 // The matrix that carries normals: the inverse transpose of the 3x3 part.

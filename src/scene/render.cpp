@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 
 namespace scene::detail {
 namespace {
@@ -12,6 +13,9 @@ namespace {
 // projected coordinates small).
 enum Plane { NEAR, FAR, LEFT, RIGHT, TOP, BOTTOM, PLANE_COUNT };
 constexpr float guard_pixels = 64;
+// Lit corners remembered by value; a later one with the same hash takes the
+// place (the game's meshes repeat a corner within the next few faces).
+constexpr size_t shared_entries = 4096;
 
 uint16_t to_565(Color c) {
     return uint16_t(((color_red(c) & 0xF8) << 8) | ((color_green(c) & 0xFC) << 3) | (color_blue(c) >> 3));
@@ -19,6 +23,13 @@ uint16_t to_565(Color c) {
 
 float max_axis_scale(const Matrix& m) {
     return std::max({length(m.row(0)), length(m.row(1)), length(m.row(2))});
+}
+
+// Of the 3x3 part: negative when the matrix mirrors.
+float determinant(const Matrix& a) {
+    const auto& m = a.m;
+    return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+           m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
 }
 
 }  // namespace
@@ -86,6 +97,7 @@ void Renderer::gather(Frame* frame, const Matrix& parent_world) {
         v.direction = normalize(transform_direction(world.row(2), view_));
         v.position = transform_point(world.row(3), view_);
         v.range = l->range();
+        if (v.type == LightType::point) point_lights_ = true;
         lights_.push_back(v);
     }
     for (auto& visual : frame->visuals()) {
@@ -109,17 +121,17 @@ void Renderer::gather(Frame* frame, const Matrix& parent_world) {
             ++stats.visuals_culled;
             continue;
         }
-        instances_.push_back({mesh, world, c.z, inside});
+        instances_.push_back({mesh, world, c.z, inside, dot(c, c) < r * r});
     }
     for (auto& child : frame->children()) gather(child.get(), world);
 }
 
-void Renderer::light_corner(const Vector& p, const Vector& n, ColorValue base, float power, ColorValue specular,
-                            ColorValue emissive, bool split_specular, ClipVertex& out) const {
+void Renderer::light_corner(const Vector& p, const Vector& n, ColorValue base, const FaceLighting& face,
+                            Lit& out) const {
     float dr = ambient_.r, dg = ambient_.g, db = ambient_.b;
     float sr = 0, sg = 0, sb = 0;
     Vector to_eye{};
-    bool want_specular = power > 0;
+    bool want_specular = face.power > 0;
     if (want_specular) to_eye = normalize(p * -1.0f);
     for (const ViewLight& l : lights_) {
         Vector to_light;
@@ -138,7 +150,7 @@ void Renderer::light_corner(const Vector& p, const Vector& n, ColorValue base, f
             Vector h = normalize(to_light + to_eye);
             float s = dot(n, h);
             if (s > 0) {
-                s = std::pow(s, power);
+                s = std::pow(s, face.power);
                 sr += l.color.r * s, sg += l.color.g * s, sb += l.color.b * s;
             }
         }
@@ -150,15 +162,110 @@ void Renderer::light_corner(const Vector& p, const Vector& n, ColorValue base, f
         float s = (sr + sg + sb) / 3;
         sr = sg = sb = s;
     }
+    const ColorValue &emissive = face.emissive, &specular = face.specular;
     float r = emissive.r + base.r * dr, g = emissive.g + base.g * dg, b = emissive.b + base.b * db;
     sr *= specular.r, sg *= specular.g, sb *= specular.b;
-    if (!split_specular) r += sr, g += sg, b += sb, sr = sg = sb = 0;
+    if (!face.split_specular) r += sr, g += sg, b += sb, sr = sg = sb = 0;
     out.r = std::clamp(r, 0.0f, 1.0f) * 255.0f;
     out.g = std::clamp(g, 0.0f, 1.0f) * 255.0f;
     out.b = std::clamp(b, 0.0f, 1.0f) * 255.0f;
     out.sr = std::clamp(sr, 0.0f, 1.0f) * 255.0f;
     out.sg = std::clamp(sg, 0.0f, 1.0f) * 255.0f;
     out.sb = std::clamp(sb, 0.0f, 1.0f) * 255.0f;
+}
+
+void Renderer::begin_instance(size_t positions, size_t normals) {
+    if (++stamp_ == 0) {  // the stamps went round: forget every slot
+        projected_.clear();
+        view_normals_.clear();
+        lit_by_position_.clear();
+        lit_by_normal_.clear();
+        shared_.clear();
+        stamp_ = 1;
+    }
+    if (projected_.size() < positions) {
+        projected_.resize(positions);
+        lit_by_position_.resize(positions);
+    }
+    if (view_normals_.size() < normals) {
+        view_normals_.resize(normals);
+        lit_by_normal_.resize(normals);
+    }
+    if (shared_.empty()) shared_.resize(shared_entries);
+    shared_looks_ = shared_found_ = 0;
+}
+
+// All a corner's screen values but its colours: its position alone decides
+// them, with the same arithmetic project_clipped() uses.
+const ScreenVertex& Renderer::projected(uint32_t position) {
+    ProjectedSlot& slot = projected_[position];
+    if (slot.stamp == stamp_) return slot.v;
+    slot.stamp = stamp_;
+    const Vector& p = view_positions_[position];
+    const float* uvs = current_uvs_;
+    ScreenVertex& s = slot.v;
+    float z = std::max(p.z, front_ * 0.999f);
+    s.invz = 1.0f / z;
+    s.z = z;
+    s.x = centre_x_ + scale_ * p.x * s.invz;
+    s.y = centre_y_ - scale_ * p.y * s.invz;
+    s.u = uvs[2 * position];
+    s.v = uvs[2 * position + 1];
+    s.fog = vertex_fog_ ? (fog_end_ > fog_start_ ? std::clamp((p.z - fog_start_) / (fog_end_ - fog_start_), 0.0f, 1.0f)
+                                                 : (p.z >= fog_end_ ? 1.0f : 0.0f))
+                        : 0.0f;
+    return s;
+}
+
+// Without point lights or specular highlights a corner's colours depend only
+// on its normal, base colour and material, so corners that share a normal
+// share one lighting; otherwise only corners at one position with one normal do.
+inline const Renderer::Lit& Renderer::lit_corner(const FaceLighting& face, uint32_t position, uint32_t normal,
+                                                 Color base) {
+    LitSlot& slot = face.by_position ? lit_by_position_[position] : lit_by_normal_[normal];
+    if (slot.stamp == stamp_ && slot.normal == normal && slot.base == base && slot.material == face.material &&
+        slot.split_specular == face.split_specular)
+        return slot.lit;
+    relight(slot, face, position, normal, base);
+    return slot.lit;
+}
+
+// Meshes often store each triangle's corners apart, so one position and
+// normal come back under other indices: those corners share by value. A mesh
+// whose corners do not repeat (after a few hundred looks) stops looking.
+void Renderer::relight(LitSlot& slot, const FaceLighting& face, uint32_t position, uint32_t normal, Color base) {
+    slot.stamp = stamp_;
+    slot.normal = normal;
+    slot.base = base;
+    slot.material = face.material;
+    slot.split_specular = face.split_specular;
+
+    SharedLit* e = nullptr;
+    SharedKey key{};
+    if (shared_looks_ < 256 || shared_found_ * 8 >= shared_looks_) {
+        ++shared_looks_;
+        if (face.by_position) std::memcpy(&key.words[0], &current_positions_[position], sizeof(Vector));
+        std::memcpy(&key.words[3], &current_normals_[normal], sizeof(Vector));
+        key.words[6] = base;
+        key.words[7] = uint32_t(face.material);
+        key.words[8] = (face.split_specular ? 1u : 0u) | (face.by_position ? 2u : 0u);
+        const uint32_t* w = key.words;
+        uint32_t h = w[0] * 0x9E3779B1u + w[1] * 0x85EBCA77u + w[2] * 0xC2B2AE3Du + w[3] * 0x27D4EB2Fu +
+                     w[4] * 0x165667B1u + w[5] * 0xD3A2646Du + w[6];
+        e = &shared_[(h ^ (h >> 15)) & (shared_entries - 1)];
+        if (e->stamp == stamp_ && std::memcmp(&e->key, &key, sizeof key) == 0) {
+            ++shared_found_;
+            slot.lit = e->lit;
+            return;
+        }
+    }
+    NormalSlot& n = view_normals_[normal];
+    if (n.stamp != stamp_) {
+        n.stamp = stamp_;
+        n.n = normalize(transform_direction(current_normals_[normal], normal_matrix_));
+    }
+    light_corner(view_positions_[position], n.n, color_value(base), face, slot.lit);
+    if (e) *e = {stamp_, key, slot.lit};
 }
 
 // Clips poly_[0..count) against the planes in the mask; returns the new count.
@@ -204,9 +311,8 @@ int Renderer::clip(int count, uint32_t planes) {
     return count;
 }
 
-void Renderer::emit(const RasterFace& face, int count, bool defer) {
+void Renderer::project_clipped(int count) {
     screen_.resize(size_t(count));
-    float depth_sum = 0;
     for (int i = 0; i < count; ++i) {
         const ClipVertex& c = poly_[size_t(i)];
         ScreenVertex& s = screen_[size_t(i)];
@@ -219,13 +325,17 @@ void Renderer::emit(const RasterFace& face, int count, bool defer) {
         s.sr = c.sr, s.sg = c.sg, s.sb = c.sb;
         s.u = c.u, s.v = c.v;
         s.fog = c.fog;
-        depth_sum += z;
     }
+}
+
+void Renderer::submit(const RasterFace& face, int count, bool defer) {
     ++stats.faces_drawn;
     if (defer) {
+        float depth_sum = 0;
+        for (int i = 0; i < count; ++i) depth_sum += screen_[size_t(i)].z;
         ++stats.transparent_faces;
         deferred_.push_back({uint32_t(deferred_vertices_.size()), uint32_t(count), depth_sum / float(count), face});
-        deferred_vertices_.insert(deferred_vertices_.end(), screen_.begin(), screen_.end());
+        deferred_vertices_.insert(deferred_vertices_.end(), screen_.begin(), screen_.begin() + count);
         return;
     }
     queue_.add(target_, face, screen_.data(), count);
@@ -234,14 +344,16 @@ void Renderer::emit(const RasterFace& face, int count, bool defer) {
 void Renderer::draw_instance(const Instance& in) {
     const MeshBuilder& mesh = *in.mesh;
     Matrix mv = in.world * view_;
-    Matrix nm = normal_matrix(mv);
+    normal_matrix_ = normal_matrix(mv);
     const auto& positions = mesh.positions();
-    const auto& normals = mesh.normals();
-    const auto& uvs = mesh.uvs();
     const auto& corners = mesh.corners();
     const auto& vertex_colors = mesh.vertex_colors();
     const auto& materials = mesh.materials();
     const auto& textures = mesh.textures();
+    current_positions_ = positions.data();
+    current_uvs_ = mesh.uvs().data();
+    current_normals_ = mesh.normals().data();
+    begin_instance(positions.size(), mesh.normals().size());
 
     view_positions_.resize(positions.size());
     for (size_t i = 0; i < positions.size(); ++i) view_positions_[i] = transform_point(positions[i], mv);
@@ -259,11 +371,30 @@ void Renderer::draw_instance(const Instance& in) {
             outcodes_[i] = code;
         }
     }
+    // A mirroring transform turns every face's corners the other way round
+    // on screen: its fronts are then the sides from which they run anticlockwise.
+    float front_sign = determinant(mv) < 0 ? -1.0f : 1.0f;
 
     Quality mq = mesh.quality(), dq = device_->quality();
     bool lit = (mq & quality::light_on) && (dq & quality::light_on);
     bool gouraud_shading = std::min(mq & quality::shade_mask, dq & quality::shade_mask) >= quality::shade_gouraud;
     bool perspective = mesh.perspective();
+
+    // What each texture and material brings to a face, looked up once.
+    texels_.resize(textures.size());
+    for (size_t i = 0; i < textures.size(); ++i) texels_[i] = &textures[i]->texels();
+    face_lighting_.resize((materials.size() + 1) * 2);
+    for (size_t i = 0; i <= materials.size(); ++i) {
+        FaceLighting fl{0, {0, 0, 0, 1}, {0, 0, 0, 1}, int32_t(i) - 1, false, false};
+        if (i > 0) {
+            const Material& m = *materials[i - 1];
+            fl.power = m.power(), fl.specular = m.specular(), fl.emissive = m.emissive();
+        }
+        fl.by_position = point_lights_ || fl.power > 0;
+        face_lighting_[i * 2] = fl;
+        fl.split_specular = lit && fl.power > 0;  // textured faces add the highlights after the texture
+        face_lighting_[i * 2 + 1] = fl;
+    }
 
     for (const MeshBuilder::FaceRecord& f : mesh.faces()) {
         ++stats.faces;
@@ -290,71 +421,72 @@ void Renderer::draw_instance(const Instance& in) {
                 normal.z += (a.x - b.x) * (a.y + b.y);
             }
         }
+        normal = normal * front_sign;
         if (!(dot(normal, v0) < 0)) continue;
 
-        const Texture::Texels* texels = f.texture >= 0 ? &textures[size_t(f.texture)]->texels() : nullptr;
-        float power = 0;
-        ColorValue specular{0, 0, 0, 1}, emissive{0, 0, 0, 1};
-        if (f.material >= 0) {
-            const Material& m = *materials[size_t(f.material)];
-            power = m.power(), specular = m.specular(), emissive = m.emissive();
-        }
-        bool split_specular = texels && lit && power > 0;
+        const Texture::Texels* texels = f.texture >= 0 ? texels_[size_t(f.texture)] : nullptr;
+        const FaceLighting& fl = face_lighting_[size_t(f.material + 1) * 2 + (texels ? 1 : 0)];
 
-        poly_.resize(n);
-        for (uint32_t k = 0; k < n; ++k) {
-            ClipVertex& c = poly_[k];
-            c.p = view_positions_[fc[k].position];
-            c.u = uvs[2 * fc[k].position];
-            c.v = uvs[2 * fc[k].position + 1];
-            c.fog = vertex_fog_ ? (fog_end_ > fog_start_ ? std::clamp((c.p.z - fog_start_) / (fog_end_ - fog_start_), 0.0f, 1.0f)
-                                                         : (c.p.z >= fog_end_ ? 1.0f : 0.0f))
-                                : 0.0f;
-        }
-        ColorValue face_color = color_value(f.color);
-        auto base_of = [&](uint32_t k) {
-            return vertex_colors.empty() ? face_color : color_value(vertex_colors[fc[k].position]);
-        };
+        // The corners' colours.
+        corner_lit_.resize(n);
+        auto base_of = [&](uint32_t k) { return vertex_colors.empty() ? f.color : vertex_colors[fc[k].position]; };
         if (!lit) {
+            face_lit_.resize(n);
             for (uint32_t k = 0; k < n; ++k) {
-                ColorValue b = gouraud_shading || k == 0 ? base_of(k) : base_of(0);
-                ClipVertex& c = poly_[k];
-                c.r = b.r * 255, c.g = b.g * 255, c.b = b.b * 255;
-                c.sr = c.sg = c.sb = 0;
+                ColorValue b = color_value(gouraud_shading || k == 0 ? base_of(k) : base_of(0));
+                face_lit_[k] = {b.r * 255, b.g * 255, b.b * 255, 0, 0, 0};
+                corner_lit_[k] = &face_lit_[k];
             }
         } else if (!gouraud_shading) {
-            ClipVertex lit_corner;
-            light_corner(v0, normalize(normal), base_of(0), power, specular, emissive, split_specular, lit_corner);
-            for (uint32_t k = 0; k < n; ++k) {
-                ClipVertex& c = poly_[k];
-                c.r = lit_corner.r, c.g = lit_corner.g, c.b = lit_corner.b;
-                c.sr = lit_corner.sr, c.sg = lit_corner.sg, c.sb = lit_corner.sb;
-            }
+            face_lit_.resize(1);
+            light_corner(v0, normalize(normal), color_value(base_of(0)), fl, face_lit_[0]);
+            for (uint32_t k = 0; k < n; ++k) corner_lit_[k] = &face_lit_[0];
         } else {
-            for (uint32_t k = 0; k < n; ++k) {
-                Vector nv = normalize(transform_direction(normals[fc[k].normal], nm));
-                light_corner(poly_[k].p, nv, base_of(k), power, specular, emissive, split_specular, poly_[k]);
-            }
+            for (uint32_t k = 0; k < n; ++k) corner_lit_[k] = &lit_corner(fl, fc[k].position, fc[k].normal, base_of(k));
         }
 
         RasterFace face;
         face.texture = texels;
         face.perspective = perspective;
         face.bilinear = texels && bilinear_;
-        face.specular = split_specular;
+        face.specular = fl.split_specular;
         face.gouraud = false;
         for (uint32_t k = 1; k < n && !face.gouraud; ++k) {
-            const ClipVertex &a = poly_[0], &b = poly_[k];
+            if (corner_lit_[k] == corner_lit_[0]) continue;
+            const Lit &a = *corner_lit_[0], &b = *corner_lit_[k];
             face.gouraud = a.r != b.r || a.g != b.g || a.b != b.b || a.sr != b.sr || a.sg != b.sg || a.sb != b.sb;
         }
         uint32_t alpha = color_alpha(f.color);
         face.blend = blend_ && alpha < 255;
         face.alpha = face.blend ? (alpha * 256 + 127) / 255 : 256;
+        bool defer = face.blend && sort_blended_;
 
-        int count = int(n);
-        if (or_code) count = clip(count, or_code);
+        if (!or_code) {  // straight from the caches to the rasterizer
+            screen_.resize(n);
+            for (uint32_t k = 0; k < n; ++k) {
+                ScreenVertex& s = screen_[k];
+                s = projected(fc[k].position);
+                const Lit& c = *corner_lit_[k];
+                s.r = c.r, s.g = c.g, s.b = c.b;
+                s.sr = c.sr, s.sg = c.sg, s.sb = c.sb;
+            }
+            submit(face, int(n), defer);
+            continue;
+        }
+        poly_.resize(n);
+        for (uint32_t k = 0; k < n; ++k) {
+            ClipVertex& c = poly_[k];
+            const ScreenVertex& s = projected(fc[k].position);
+            const Lit& l = *corner_lit_[k];
+            c.p = view_positions_[fc[k].position];
+            c.u = s.u, c.v = s.v, c.fog = s.fog;
+            c.r = l.r, c.g = l.g, c.b = l.b;
+            c.sr = l.sr, c.sg = l.sg, c.sb = l.sb;
+        }
+        int count = clip(int(n), or_code);
         if (count < 3) continue;
-        emit(face, count, face.blend && sort_blended_);
+        project_clipped(count);
+        submit(face, count, defer);
     }
 }
 
@@ -408,14 +540,21 @@ Result Renderer::render(Viewport& viewport, Frame* scene) {
 
     ambient_ = {0, 0, 0, 1};
     lights_.clear();
+    point_lights_ = false;
     instances_.clear();
     deferred_.clear();
     deferred_vertices_.clear();
     gather(scene, scene->parent() ? scene->parent()->world_transform() : Matrix{});
 
-    // Opaque work near to far, so that hidden pixels fail the depth test early.
+    // Opaque work near to far, so that hidden pixels fail the depth test
+    // early. A visual around the eye (the sky dome) comes last: its centre
+    // says nothing about how far its faces are, and most of them lie behind
+    // the rest of the scene. Faces blended as they come would show what is
+    // behind them at their turn, so that order is kept where there are some.
     std::sort(instances_.begin(), instances_.end(),
               [](const Instance& a, const Instance& b) { return a.depth < b.depth; });
+    if (!blend_ || sort_blended_)
+        std::stable_partition(instances_.begin(), instances_.end(), [](const Instance& in) { return !in.holds_eye; });
     for (const Instance& in : instances_) draw_instance(in);
 
     std::stable_sort(deferred_.begin(), deferred_.end(),

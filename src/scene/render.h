@@ -1,6 +1,8 @@
 // The render pipeline behind Viewport::render: gathers what hangs under the
 // scene, lights it per vertex, clips it to the view and hands the polygons to
-// the rasterizer. Internal to the scene layer.
+// the rasterizer. Within one instance of a mesh every position is transformed
+// and projected once and every lit corner lit once, whatever the number of
+// faces that share it. Internal to the scene layer.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -20,8 +22,9 @@ private:
     struct Instance {
         MeshBuilder* mesh;
         Matrix world;
-        float depth;  // of its bounding sphere's centre, for the drawing order
-        bool inside;  // wholly inside the view: no clipping needed
+        float depth;     // of its bounding sphere's centre, for the drawing order
+        bool inside;     // wholly inside the view: no clipping needed
+        bool holds_eye;  // its bounding sphere holds the eye (a sky dome)
     };
     struct ViewLight {
         LightType type;
@@ -29,6 +32,10 @@ private:
         Vector direction;  // directional: the way the light travels (view space)
         Vector position;   // point: view space
         float range;
+    };
+    // A lit corner: colours 0..255, the specular part apart for textured faces.
+    struct Lit {
+        float r, g, b, sr, sg, sb;
     };
     struct ClipVertex {
         Vector p;
@@ -39,16 +46,64 @@ private:
         float depth;
         RasterFace face;
     };
+    // What a face brings to the lighting of its corners besides their
+    // positions, normals and base colours.
+    struct FaceLighting {
+        float power;
+        ColorValue specular, emissive;
+        int32_t material;
+        bool split_specular;
+        bool by_position;  // the colours depend on where the corner lies
+    };
+    // Per-instance caches, valid while `stamp` is the instance's stamp: one
+    // projected vertex per position and one lit corner per position (when
+    // the lighting depends on where a corner lies) or per normal (when it
+    // does not), keyed by everything else the colours depend on.
+    struct ProjectedSlot {
+        uint32_t stamp;
+        ScreenVertex v;  // all but the colours
+    };
+    struct NormalSlot {
+        uint32_t stamp;
+        Vector n;  // view space, unit
+    };
+    // A lit corner by value: the position (when the lighting depends on
+    // it) and the normal as the mesh holds them, bit for bit, the base
+    // colour, the material and how the face takes its specular part.
+    struct SharedKey {
+        uint32_t words[9];
+    };
+    struct SharedLit {
+        uint32_t stamp;
+        SharedKey key;
+        Lit lit;
+    };
+    struct LitSlot {
+        uint32_t stamp;
+        uint32_t normal;  // slots by position: the normal lit with
+        Color base;
+        int32_t material;
+        bool split_specular;
+        Lit lit;
+    };
 
     // Checks the target and fills `out` (with this renderer's own depth
     // buffer when the target has none).
     Result target_for(Viewport& viewport, RasterTarget& out);
     void gather(Frame* frame, const Matrix& parent_world);
     void draw_instance(const Instance& in);
-    void light_corner(const Vector& p, const Vector& n, ColorValue base, float power, ColorValue specular,
-                      ColorValue emissive, bool split_specular, ClipVertex& out) const;
+    // Starts the caches for an instance of `positions` positions and `normals` normals.
+    void begin_instance(size_t positions, size_t normals);
+    const ScreenVertex& projected(uint32_t position);
+    const Lit& lit_corner(const FaceLighting& face, uint32_t position, uint32_t normal, Color base);
+    void relight(LitSlot& slot, const FaceLighting& face, uint32_t position, uint32_t normal, Color base);
+    void light_corner(const Vector& p, const Vector& n, ColorValue base, const FaceLighting& face, Lit& out) const;
     int clip(int count, uint32_t planes);
-    void emit(const RasterFace& face, int count, bool defer);
+    // Projects poly_[0..count) into screen_.
+    void project_clipped(int count);
+    // Hands screen_[0..count) to the rasterizer, or keeps it for the sorted
+    // transparent faces.
+    void submit(const RasterFace& face, int count, bool defer);
 
     // Per render.
     Device* device_ = nullptr;
@@ -62,12 +117,29 @@ private:
     float fog_start_ = 0, fog_end_ = 1;
     ColorValue ambient_;
     std::vector<ViewLight> lights_;
-    std::vector<std::pair<Frame*, Matrix>> pending_lights_;
+    bool point_lights_ = false;  // some light's effect depends on where a corner lies
     std::vector<Instance> instances_;
+
+    // Per instance.
+    Matrix normal_matrix_;
+    const Vector* current_positions_ = nullptr;  // the mesh's positions
+    const float* current_uvs_ = nullptr;         // the mesh's u, v per position
+    const Vector* current_normals_ = nullptr;    // the mesh's normals
+    uint32_t stamp_ = 0;                         // of the instance being drawn
+    std::vector<const Texture::Texels*> texels_;  // per texture of the mesh
+    // Per material of the mesh (the default first), untextured then textured.
+    std::vector<FaceLighting> face_lighting_;
 
     // Scratch kept between renders.
     std::vector<Vector> view_positions_;
     std::vector<uint8_t> outcodes_;
+    std::vector<ProjectedSlot> projected_;
+    std::vector<NormalSlot> view_normals_;
+    std::vector<LitSlot> lit_by_position_, lit_by_normal_;
+    std::vector<SharedLit> shared_;  // by a hash of the key
+    uint32_t shared_looks_ = 0, shared_found_ = 0;  // in shared_, this instance
+    std::vector<const Lit*> corner_lit_;
+    std::vector<Lit> face_lit_;  // colours kept for one face: unlit corners, a flat face's one colour
     std::vector<ClipVertex> poly_, poly_tmp_;
     std::vector<ScreenVertex> screen_;
     std::vector<ScreenVertex> deferred_vertices_;

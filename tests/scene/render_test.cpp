@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
 #include "scene/image_file.h"
 #include "scene_fixture.h"
@@ -24,6 +25,28 @@ protected:
         EXPECT_EQ(where->add_light(l), scene::ok);
         l->release();
         return l;
+    }
+    // A cube of corners +-half with an unlit colour or, lit, the outward
+    // normal of each face; each face is clockwise seen from outside, or from
+    // inside for a `dome` around whoever stands in it.
+    scene::MeshBuilder* cube(float half, scene::Quality quality, bool dome = false, scene::Color color = 0xFFFFFFFF) {
+        scene::MeshBuilder* m = nullptr;
+        EXPECT_EQ(root->create_mesh_builder(m), scene::ok);
+        for (int i = 0; i < 8; ++i) m->add_vertex({i & 1 ? half : -half, i & 2 ? half : -half, i & 4 ? half : -half});
+        struct Side {
+            scene::Vector normal;
+            uint32_t corners[4];
+        } sides[] = {{{-1, 0, 0}, {4, 6, 2, 0}}, {{1, 0, 0}, {3, 7, 5, 1}}, {{0, -1, 0}, {1, 5, 4, 0}},
+                     {{0, 1, 0}, {6, 7, 3, 2}},  {{0, 0, -1}, {2, 3, 1, 0}}, {{0, 0, 1}, {5, 7, 6, 4}}};
+        for (Side& s : sides) {
+            if (dome) std::swap(s.corners[1], s.corners[3]);
+            uint32_t n = m->add_normal(s.normal);
+            uint32_t normals[4] = {n, n, n, n};
+            EXPECT_EQ(m->add_face(s.corners, 4, normals), scene::ok);
+        }
+        m->set_color(color);
+        m->set_quality(quality);
+        return m;
     }
     scene::Texture* texture(int w, int h, std::vector<uint32_t> px) {
         scene::Texture* t = nullptr;
@@ -121,6 +144,136 @@ TEST_F(RenderTest, BackFacesAreNotDrawn) {
     render();
     EXPECT_EQ(memory.at(32, 24), 0);
     EXPECT_EQ(viewport->stats().faces_drawn, 0u);
+}
+
+// A frame that mirrors its visuals turns every face's corners the other way
+// round on screen; a closed mesh must still show its outside, lit from outside.
+TEST_F(RenderTest, MirroredFramesShowTheOutsideOfAClosedMesh) {
+    light(scene::LightType::ambient, 0.2f, 0.2f, 0.2f, world);
+    light(scene::LightType::directional, 1, 1, 1, camera);  // along the view
+    // The unit cube turned 45 degrees about y, 10 in front of the eye: two
+    // faces meet in an edge pointing at the eye, each lit by cos 45 degrees.
+    const float c = std::sqrt(0.5f);
+    const scene::Matrix turn = scene::Matrix::from_rows({c, 0, -c}, {0, 1, 0}, {c, 0, c}, {0, 0, 10});
+    struct Case {
+        const char* what;
+        scene::Vector scale;
+        scene::Quality quality;
+    } cases[] = {{"plain, Gouraud", {1, 1, 1}, scene::quality::gouraud},
+                 {"mirrored in x, Gouraud", {-1, 1, 1}, scene::quality::gouraud},
+                 {"mirrored in x, flat", {-1, 1, 1}, scene::quality::flat},
+                 {"mirrored in z, flat", {1, 1, -1}, scene::quality::flat},
+                 {"mirrored in y and z (a turn), Gouraud", {1, -1, -1}, scene::quality::gouraud}};
+    // The depth value of the cube's centre: the outside faces in view lie
+    // nearer, the inside of the far ones farther.
+    const uint32_t centre_depth = uint32_t((10.0f - 1.0f) * 65535.0f / 999.0f);
+    for (const Case& k : cases) {
+        scene::Frame* f = hang(cube(1, k.quality));
+        ASSERT_EQ(f->set_transform(scene::Matrix::scaling(k.scale) * turn), scene::ok);
+        render();
+        for (int x : {29, 35}) {  // one on each face meeting at the near edge
+            uint16_t p = memory.at(x, 24);
+            EXPECT_NEAR(red_of(p), (0.2 + std::sqrt(0.5)) * 255, 10) << k.what << ", x " << x;
+            EXPECT_LT(memory.depth_at(x, 24), centre_depth) << k.what << ", x " << x;
+        }
+        EXPECT_EQ(viewport->stats().faces_drawn, 2u) << k.what;  // top and bottom show the eye their backs
+        ASSERT_EQ(world->delete_child(f), scene::ok);
+    }
+}
+
+// Corners that share a normal, or repeat one by value, share their lighting
+// only as far as everything else their colours depend on is the same too.
+TEST_F(RenderTest, CornersSharingANormalKeepTheirOwnColoursAndLight) {
+    // A square at depth 10 split into two triangles, every corner with one
+    // normal (facing the eye): left corners red and right ones green, or all
+    // white; `apart` gives each triangle corners and normals of its own.
+    auto square_of_one_normal = [&](float half, bool coloured, bool apart) {
+        scene::MeshBuilder* m = nullptr;
+        EXPECT_EQ(root->create_mesh_builder(m), scene::ok);
+        const scene::Vector corners[4] = {{-half, 1, 10}, {half, 1, 10}, {half, -1, 10}, {-half, -1, 10}};
+        const uint32_t triangles[2][3] = {{0, 1, 2}, {0, 2, 3}};
+        uint32_t shared[4], normal = m->add_normal({0, 0, -1});
+        for (int i = 0; i < 4; ++i) shared[i] = m->add_vertex(corners[i]);
+        for (const auto& t : triangles) {
+            uint32_t v[3], n[3];
+            for (int k = 0; k < 3; ++k) {
+                v[k] = apart ? m->add_vertex(corners[t[k]]) : shared[t[k]];
+                n[k] = apart ? m->add_normal({0, 0, -1}) : normal;
+            }
+            EXPECT_EQ(m->add_face(v, 3, n), scene::ok);
+        }
+        if (coloured)
+            for (uint32_t i = 0; i < m->vertex_count(); ++i)
+                m->set_vertex_color(i, m->positions()[i].x < 0 ? 0xFFFF0000 : 0xFF00FF00);
+        m->set_quality(scene::quality::gouraud);
+        return m;
+    };
+    struct Case {
+        const char* what;
+        bool apart, point_light;
+    } cases[] = {{"vertex colours, shared corners", false, false},
+                 {"vertex colours, corners apart", true, false},
+                 {"a point light, shared corners", false, true},
+                 {"a point light, corners apart", true, true}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        world->release();
+        camera->release();
+        viewport->release();
+        ASSERT_EQ(root->create_frame(nullptr, world), scene::ok);
+        ASSERT_EQ(root->create_frame(world, camera), scene::ok);
+        ASSERT_EQ(root->create_viewport(device, camera, 0, 0, W, H, viewport), scene::ok);
+        ASSERT_EQ(viewport->set_back(1000), scene::ok);
+        if (k.point_light) {
+            // A bulb a unit before the square's left end that reaches 4 units:
+            // the left corners get 0.7 of it, the right ones 8 units away none.
+            hang(square_of_one_normal(4, false, k.apart));
+            scene::Frame* bulb = nullptr;
+            ASSERT_EQ(root->create_frame(world, bulb), scene::ok);
+            ASSERT_EQ(bulb->set_position(world, -4, 0, 9), scene::ok);
+            light(scene::LightType::point, 1, 1, 1, bulb)->set_range(4);
+            bulb->release();
+            render();
+            EXPECT_GT(red_of(memory.at(8, 24)), 150u);  // near the left end
+            EXPECT_LT(red_of(memory.at(56, 24)), 30u);  // near the right end
+        } else {
+            hang(square_of_one_normal(1, true, k.apart));
+            light(scene::LightType::ambient, 1, 1, 1, world);
+            render();
+            uint16_t left = memory.at(27, 24), right = memory.at(37, 24);  // near either end
+            EXPECT_GT(red_of(left), green_of(left) + 150);
+            EXPECT_GT(green_of(right), red_of(right) + 150);
+        }
+    }
+}
+
+// A sky dome holds the eye; whenever it is drawn, what stands inside it
+// shows in front of it, and a face blended as it comes shows the sky through it.
+TEST_F(RenderTest, ASkyDomeAroundTheEyeStaysBehindWhatItHolds) {
+    hang(cube(100, scene::quality::unlit_flat, true, 0xFF0000FF));   // the sky, blue
+    hang(square(10, 1, scene::create_color_rgba(1, 1, 1, 0.5f)));     // half white, in the middle
+    scene::Frame* f = hang(square(30, 1.5f, 0xFFFF0000));               // red, to the left
+    ASSERT_EQ(f->set_position(world, -6, 0, 0), scene::ok);
+    const uint32_t blended = scene::render_mode::blended_transparency;
+    struct Case {
+        const char* what;
+        uint32_t mode;
+    } cases[] = {{"sorted transparency", blended | scene::render_mode::sorted_transparency},
+                 {"blended as they come", blended},
+                 {"no blending", 0}};
+    for (const Case& k : cases) {
+        ASSERT_EQ(device->set_render_mode(k.mode), scene::ok);
+        render();
+        EXPECT_EQ(memory.at(2, 2), rgb565(0, 0, 255)) << k.what;
+        EXPECT_EQ(memory.at(19, 24), rgb565(255, 0, 0)) << k.what;
+        uint16_t middle = memory.at(32, 24);
+        if (k.mode) {
+            EXPECT_NEAR(red_of(middle), 128, 8) << k.what;
+            EXPECT_EQ(blue_of(middle), 248u) << k.what;
+        } else {
+            EXPECT_EQ(middle, rgb565(255, 255, 255)) << k.what;
+        }
+    }
 }
 
 TEST_F(RenderTest, FacesCrossingTheNearPlaneAreCutThere) {

@@ -5,9 +5,11 @@
 //                [--distance D] [--target X,Y,Z] [--time T] [--animation]
 //                [--textures DIR] [--size WxH]
 //
-// Meshes are framed on their bounding box unless --distance/--target say
-// otherwise. Textures are looked for beside the file, then in --textures DIR
-// (by default the nearest "stunt_1/textures" above the file).
+// The model is framed whole (every mesh of every frame, as an animation set
+// is posed at --time) unless --distance/--target say otherwise. Textures are
+// looked for beside the file, then in --textures DIR (by default the nearest
+// "stunt_1/textures" above the file); a missing one leaves its faces white.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -67,6 +69,18 @@ bool Write_Png(const std::string& path, const std::vector<uint16_t>& pixels, int
         rgb[i] = (r << 3 | r >> 2) << 16 | (g << 2 | g >> 4) << 8 | (b << 3 | b >> 2);
     }
     return platform::write_png(path, rgb.data(), static_cast<uint32_t>(w), static_cast<uint32_t>(h));
+}
+
+// Adds every vertex of the meshes hanging under `frame` to `out`, placed
+// where the frames put them now.
+void Gather_Points(scene::Frame* frame, std::vector<scene::Vector>& out) {
+    const scene::Matrix world = frame->world_transform();
+    for (const auto& visual : frame->visuals()) {
+        // The viewer hangs nothing but mesh builders.
+        const auto* mesh = static_cast<const scene::MeshBuilder*>(visual.get());
+        for (const scene::Vector& p : mesh->positions()) out.push_back(scene::transform_point(p, world));
+    }
+    for (const auto& child : frame->children()) Gather_Points(child.get(), out);
 }
 
 int Usage() {
@@ -146,8 +160,6 @@ int main(int argc, char** argv) {
     }
     world->set_scene_background_rgb(0.55f, 0.65f, 0.8f);
 
-    scene::Vector centre{0, 1, 0};
-    float radius = 2.0f;
     if (o.animation) {
         scene::AnimationSet* set = nullptr;
         scene::Result r = root->create_animation_set(set);
@@ -167,24 +179,40 @@ int main(int argc, char** argv) {
             return 1;
         }
         model->add_visual(mesh);
-        scene::Box box;
-        mesh->get_box(box);
-        centre = {(box.min.x + box.max.x) / 2, (box.min.y + box.max.y) / 2, (box.min.z + box.max.z) / 2};
-        radius = 0.5f * std::sqrt((box.max.x - box.min.x) * (box.max.x - box.min.x) +
-                                  (box.max.y - box.min.y) * (box.max.y - box.min.y) +
-                                  (box.max.z - box.min.z) * (box.max.z - box.min.z));
-        if (radius <= 0) radius = 1;
     }
-    if (o.has_target) centre = {o.target[0], o.target[1], o.target[2]};
-    const float distance = o.distance > 0 ? o.distance : radius * 2.2f;
-
-    // Camera on a sphere around the target, looking at it.
+    // The camera sits on a sphere around the target, looking at it, far
+    // enough back that every vertex of the model (all its meshes where the
+    // frames put them) lies inside the view with a tenth to spare.
+    constexpr float field = 0.5f;  // the wider side's half width at distance 1
+    std::vector<scene::Vector> points;
+    Gather_Points(model, points);
+    scene::Box box{{-1, -1, -1}, {1, 1, 1}};
+    if (!points.empty()) box.min = box.max = points[0];
+    for (const scene::Vector& p : points) {
+        box.min = {std::min(box.min.x, p.x), std::min(box.min.y, p.y), std::min(box.min.z, p.z)};
+        box.max = {std::max(box.max.x, p.x), std::max(box.max.y, p.y), std::max(box.max.z, p.z)};
+    }
+    const scene::Vector centre =
+        o.has_target ? scene::Vector{o.target[0], o.target[1], o.target[2]} : (box.min + box.max) * 0.5f;
     const float yaw = o.yaw * 3.14159265f / 180, pitch = o.pitch * 3.14159265f / 180;
-    const scene::Vector eye{centre.x - distance * std::cos(pitch) * std::sin(yaw),
-                            centre.y + distance * std::sin(pitch),
-                            centre.z - distance * std::cos(pitch) * std::cos(yaw)};
+    const scene::Vector ahead{std::cos(pitch) * std::sin(yaw), -std::sin(pitch), std::cos(pitch) * std::cos(yaw)};
+    const scene::Vector right = scene::normalize(scene::cross({0, 1, 0}, ahead));
+    const scene::Vector up = scene::cross(ahead, right);
+    const float wide = float(std::max(o.width, o.height));
+    const float half_w = field * float(o.width) / wide, half_h = field * float(o.height) / wide;
+    float distance = o.distance;
+    if (!(distance > 0)) {
+        distance = 0.01f;
+        for (const scene::Vector& p : points) {
+            const scene::Vector v = p - centre;
+            const float z = scene::dot(v, ahead);
+            distance = std::max({distance, 1.1f * std::fabs(scene::dot(v, right)) / half_w - z,
+                                 1.1f * std::fabs(scene::dot(v, up)) / half_h - z});
+        }
+    }
+    const scene::Vector eye = centre - ahead * distance;
     camera->set_position(world, eye.x, eye.y, eye.z);
-    camera->set_orientation(world, centre.x - eye.x, centre.y - eye.y, centre.z - eye.z, 0, 1, 0);
+    camera->set_orientation(world, ahead.x, ahead.y, ahead.z, 0, 1, 0);
 
     scene::Light *ambient = nullptr, *directional = nullptr;
     root->create_light_rgb(scene::LightType::ambient, 0.45f, 0.45f, 0.45f, ambient);
@@ -214,7 +242,7 @@ int main(int argc, char** argv) {
     }
     viewport->set_back(std::max(1000.0f, distance * 4));
     viewport->set_front(std::max(0.05f, distance / 1000));
-    viewport->set_field(0.5f);
+    viewport->set_field(field);
     if (viewport->clear() != scene::ok || viewport->render(world) != scene::ok || device->update() != scene::ok) {
         std::fprintf(stderr, "kelvara-view: render failed: %s\n", scene::last_error().c_str());
         return 1;
