@@ -31,6 +31,7 @@
 #include "course_scene.h"
 #include "dynamics/dynamics.h"
 #include "gl_reference.h"
+#include "racer_on_path.h"
 #include "menu/menu.h"
 #include "platform/platform.h"
 #include "platform/window.h"
@@ -199,13 +200,7 @@ bool start_stunt_1(const Options& o, std::string& why) {
 // camera there and the next frame's view work hangs what is in view.
 bool stand_on_path(int32_t index) {
     for (int pass = 0; pass < 2; ++pass) {
-        const Path_Point& at = AI_Paths[0][index];
-        Player_Racer_State& p = Player_Racer;
-        p.pos_x = p.prev_x = at.x;
-        p.pos_z = p.prev_z = at.z;
-        p.heading = p.prev_heading = p.travel_heading = at.heading;
-        Time_Left = {5, 0};
-        Race_Over = Racer_Stopped = 0;
+        bench::stand_racer_on_path(index);
         if (Main_Loop_Pass() != LOOP_GO_ON || Game_Mode != MODE_STUNT_1) return false;
     }
     return true;

@@ -20,6 +20,7 @@
 #include "platform/platform.h"
 #include "platform/window.h"
 #include "race/race.h"
+#include "racer_on_path.h"
 #include "shell/display_setup.h"
 #include "shell/platform_objects.h"
 #include "scene/viewport.h"
@@ -65,13 +66,7 @@ void Race_Frame(benchmark::State& state) {
     const int32_t points = AI_Racers[0].point_count;
     int32_t index = 0;
     for (auto _ : state) {
-        const Path_Point& at = AI_Paths[0][index];
-        Player_Racer_State& p = Player_Racer;
-        p.pos_x = p.prev_x = at.x;
-        p.pos_z = p.prev_z = at.z;
-        p.heading = p.prev_heading = p.travel_heading = at.heading;
-        Time_Left = {5, 0};
-        Race_Over = Racer_Stopped = 0;
+        bench::stand_racer_on_path(index);
         View_Distance = culled ? 1300.0 : 1.0e9;
         if (Main_Loop_Pass() != LOOP_GO_ON || Game_Mode != MODE_STUNT_1) {
             state.SkipWithError("the race ended");

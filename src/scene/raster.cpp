@@ -361,25 +361,24 @@ void fill_run(const RasterTarget& t, const RasterFace& f, uint16_t* prow, uint16
         s.du = uint32_t(fixed((b.u - a.u) * inv));
         s.dv = uint32_t(fixed((b.v - a.v) * inv));
     }
+    // A colour channel from a towards b in 16.16.
+    auto channel = [inv](float from, float to, int32_t& value, int32_t& step) {
+        value = int32_t(from * 65536.0f);
+        step = int32_t((to - from) * inv * 65536.0f);
+    };
     if constexpr ((F & GOURAUD) != 0) {
-        s.r = int32_t(a.r * 65536.0f);
-        s.g = int32_t(a.g * 65536.0f);
-        s.b = int32_t(a.b * 65536.0f);
-        s.dr = int32_t((b.r - a.r) * inv * 65536.0f);
-        s.dg = int32_t((b.g - a.g) * inv * 65536.0f);
-        s.db = int32_t((b.b - a.b) * inv * 65536.0f);
+        channel(a.r, b.r, s.r, s.dr);
+        channel(a.g, b.g, s.g, s.dg);
+        channel(a.b, b.b, s.b, s.db);
     } else {
         s.r = int32_t(flat[0] * 65536.0f);
         s.g = int32_t(flat[1] * 65536.0f);
         s.b = int32_t(flat[2] * 65536.0f);
     }
     if constexpr ((F & SPEC) != 0) {
-        s.sr = int32_t(a.sr * 65536.0f);
-        s.sg = int32_t(a.sg * 65536.0f);
-        s.sb = int32_t(a.sb * 65536.0f);
-        s.dsr = int32_t((b.sr - a.sr) * inv * 65536.0f);
-        s.dsg = int32_t((b.sg - a.sg) * inv * 65536.0f);
-        s.dsb = int32_t((b.sb - a.sb) * inv * 65536.0f);
+        channel(a.sr, b.sr, s.sr, s.dsr);
+        channel(a.sg, b.sg, s.sg, s.dsg);
+        channel(a.sb, b.sb, s.sb, s.dsb);
     }
     if constexpr ((F & FOG) != 0) {
         s.fog = int32_t(a.fog * 256.0f * 65536.0f);
