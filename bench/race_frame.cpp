@@ -12,7 +12,6 @@
 #include <unistd.h>
 
 #include <cmath>
-#include <cstdlib>
 
 
 #include "dynamics/dynamics.h"
@@ -21,18 +20,12 @@
 #include "platform/window.h"
 #include "race/race.h"
 #include "racer_on_path.h"
+#include "render_threads.h"
 #include "shell/display_setup.h"
 #include "shell/platform_objects.h"
-#include "scene/viewport.h"
 #include "shell/shell.h"
 
 namespace {
-
-// KELVARA_RENDER_THREADS sets how many threads draw each render (default: the scene layer's own).
-const bool threads_set = [] {
-    if (const char* n = std::getenv("KELVARA_RENDER_THREADS")) scene::set_render_threads(std::atoi(n));
-    return true;
-}();
 
 constexpr int32_t POINTS_PER_FRAME = 3;  // about 35 units: a racer's frame at speed
 constexpr double FINISH_APPROACH_Z = -10000.0;  // stunt_1's finish line is at z -10343

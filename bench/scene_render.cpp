@@ -5,18 +5,12 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <vector>
 
 #include "course_scene.h"
+#include "render_threads.h"
 
 namespace {
-
-// KELVARA_RENDER_THREADS sets how many threads draw each render (default: the scene layer's own).
-const bool threads_set = [] {
-    if (const char* n = std::getenv("KELVARA_RENDER_THREADS")) scene::set_render_threads(std::atoi(n));
-    return true;
-}();
 
 using bench::CourseScene;
 

@@ -157,7 +157,9 @@ struct RunState {
 #if defined(__SSE2__) && !defined(KELVARA_SCALAR_RASTER)
 // The SSE2 path draws four pixels a step for textured faces that neither
 // blend nor add a specular colour (nearly all of a course); the numbers are
-// those of the one-pixel loop below, so both draw the same pixels.
+// those of the one-pixel loop below, so both draw the same pixels (compile
+// with KELVARA_SCALAR_RASTER defined to draw everything one pixel a step and
+// compare).
 template <unsigned F>
 constexpr bool four_at_a_time = (F & TEX) != 0 && (F & (BLEND | SPEC)) == 0;
 
@@ -224,8 +226,7 @@ inline __m128i texel_index(__m128i u, __m128i v, __m128i wmask, __m128i hmask, _
 
 // Draws the first `count` pixels (a multiple of four) and steps `s` past them.
 template <unsigned F>
-void fill_four(const RasterTarget& t, const Texture::Texels& tx, uint16_t* p, uint16_t* zp, int count, RunState& s,
-               const float flat[3]) {
+void fill_four(const RasterTarget& t, const Texture::Texels& tx, uint16_t* p, uint16_t* zp, int count, RunState& s) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i wmask = _mm_set1_epi32(int32_t(tx.width_mask)), hmask = _mm_set1_epi32(int32_t(tx.height_mask));
     const __m128i wshift = _mm_cvtsi32_si128(tx.width_shift);
@@ -241,10 +242,8 @@ void fill_four(const RasterTarget& t, const Texture::Texels& tx, uint16_t* p, ui
     const __m128i fog_colour = _mm_set_epi16(0, int16_t(t.fog_r), int16_t(t.fog_g), int16_t(t.fog_b), 0,
                                              int16_t(t.fog_r), int16_t(t.fog_g), int16_t(t.fog_b));
     // The flat colour multiplier, c + 1 per channel (blue, green, red, none).
-    const int16_t fr = int16_t(int32_t(flat[0] * 65536.0f) >> 16), fg = int16_t(int32_t(flat[1] * 65536.0f) >> 16),
-                  fb = int16_t(int32_t(flat[2] * 65536.0f) >> 16);
-    const __m128i flat_colour = _mm_set_epi16(0, int16_t(fr + 1), int16_t(fg + 1), int16_t(fb + 1), 0,
-                                              int16_t(fr + 1), int16_t(fg + 1), int16_t(fb + 1));
+    const int16_t fr = int16_t((s.r >> 16) + 1), fg = int16_t((s.g >> 16) + 1), fb = int16_t((s.b >> 16) + 1);
+    const __m128i flat_colour = _mm_set_epi16(0, fr, fg, fb, 0, fr, fg, fb);
     const __m128i one = _mm_set1_epi32(1);
 
     for (int i = 0; i < count; i += 4) {
@@ -393,7 +392,7 @@ void fill_run(const RasterTarget& t, const RasterFace& f, uint16_t* prow, uint16
 #if defined(__SSE2__) && !defined(KELVARA_SCALAR_RASTER)
     if constexpr (four_at_a_time<F>) {
         i = count & ~3;
-        if (i) fill_four<F>(t, *f.texture, p, zp, i, s, flat);
+        if (i) fill_four<F>(t, *f.texture, p, zp, i, s);
     }
 #endif
     for (; i < count; ++i) {

@@ -6,6 +6,7 @@
 // touched by one thread, in the order the polygons were given, so the
 // picture does not depend on the number of threads.
 #include <algorithm>
+#include <cstdint>
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
@@ -108,13 +109,17 @@ void RasterQueue::add(const RasterTarget& target, const RasterFace& face, const 
 }
 
 void RasterQueue::draw_band(int band) {
-    std::vector<RasterTarget> banded(targets_);
-    for (RasterTarget& t : banded) {
-        t.band_count = threads_;
-        t.band_index = band;
+    RasterTarget t;
+    uint32_t current = UINT32_MAX;
+    for (const Command& c : commands_) {
+        if (c.target != current) {
+            current = c.target;
+            t = targets_[current];
+            t.band_count = threads_;
+            t.band_index = band;
+        }
+        draw_polygon(t, c.face, vertices_.data() + c.first, int(c.count));
     }
-    for (const Command& c : commands_)
-        draw_polygon(banded[c.target], c.face, vertices_.data() + c.first, int(c.count));
 }
 
 void RasterQueue::finish() {

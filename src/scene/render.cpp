@@ -195,8 +195,16 @@ void Renderer::begin_instance(size_t positions, size_t normals) {
     shared_looks_ = shared_found_ = 0;
 }
 
-// All a corner's screen values but its colours: its position alone decides
-// them, with the same arithmetic project_clipped() uses.
+// A view-space point's place on screen and depth.
+inline void Renderer::to_screen(const Vector& p, ScreenVertex& s) const {
+    float z = std::max(p.z, front_ * 0.999f);
+    s.invz = 1.0f / z;
+    s.z = z;
+    s.x = centre_x_ + scale_ * p.x * s.invz;
+    s.y = centre_y_ - scale_ * p.y * s.invz;
+}
+
+// All a corner's screen values but its colours: its position alone decides them.
 const ScreenVertex& Renderer::projected(uint32_t position) {
     ProjectedSlot& slot = projected_[position];
     if (slot.stamp == stamp_) return slot.v;
@@ -204,11 +212,7 @@ const ScreenVertex& Renderer::projected(uint32_t position) {
     const Vector& p = view_positions_[position];
     const float* uvs = current_uvs_;
     ScreenVertex& s = slot.v;
-    float z = std::max(p.z, front_ * 0.999f);
-    s.invz = 1.0f / z;
-    s.z = z;
-    s.x = centre_x_ + scale_ * p.x * s.invz;
-    s.y = centre_y_ - scale_ * p.y * s.invz;
+    to_screen(p, s);
     s.u = uvs[2 * position];
     s.v = uvs[2 * position + 1];
     s.fog = vertex_fog_ ? (fog_end_ > fog_start_ ? std::clamp((p.z - fog_start_) / (fog_end_ - fog_start_), 0.0f, 1.0f)
@@ -316,11 +320,7 @@ void Renderer::project_clipped(int count) {
     for (int i = 0; i < count; ++i) {
         const ClipVertex& c = poly_[size_t(i)];
         ScreenVertex& s = screen_[size_t(i)];
-        float z = std::max(c.p.z, front_ * 0.999f);
-        s.invz = 1.0f / z;
-        s.z = z;
-        s.x = centre_x_ + scale_ * c.p.x * s.invz;
-        s.y = centre_y_ - scale_ * c.p.y * s.invz;
+        to_screen(c.p, s);
         s.r = c.r, s.g = c.g, s.b = c.b;
         s.sr = c.sr, s.sg = c.sg, s.sb = c.sb;
         s.u = c.u, s.v = c.v;

@@ -99,6 +99,7 @@ private:
     void relight(LitSlot& slot, const FaceLighting& face, uint32_t position, uint32_t normal, Color base);
     void light_corner(const Vector& p, const Vector& n, ColorValue base, const FaceLighting& face, Lit& out) const;
     int clip(int count, uint32_t planes);
+    void to_screen(const Vector& p, ScreenVertex& s) const;
     // Projects poly_[0..count) into screen_.
     void project_clipped(int count);
     // Hands screen_[0..count) to the rasterizer, or keeps it for the sorted

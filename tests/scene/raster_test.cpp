@@ -4,21 +4,14 @@
 #include <cmath>
 #include <set>
 
-#include "scene/image_file.h"
 #include "scene/scene.h"
 #include "scene_fixture.h"
 
 namespace {
 
+using scene_test::make_texture;
 using scene_test::MemoryTarget;
 using scene_test::rgb565;
-
-scene::Texture* make_texture(scene::Root* root, int32_t w, int32_t h, std::vector<uint32_t> texels) {
-    scene::Image img{w, h, std::move(texels)};
-    scene::Texture* t = nullptr;
-    EXPECT_EQ(root->create_texture(img, t), scene::ok);
-    return t;
-}
 
 // A quad with texture coordinates from (0, 0) to (uv, uv).
 scene::MeshBuilder* textured_quad(scene::Root* root, const scene::Vector c[4], float uv, scene::Texture* t) {
@@ -135,7 +128,7 @@ TEST_F(RasterFilterTest, LinearQualityFiltersBetweenTexelsAndKeyedTexelsKeepHard
         for (scene::TextureQuality q : {scene::TextureQuality::nearest, scene::TextureQuality::linear}) {
             ASSERT_EQ(device->set_texture_quality(q), scene::ok);
             uint32_t key = 0x000000, a = 0xFF0000, b = 0x00FF00;
-            scene::Texture* t = make_texture(root, 2, 2, {c.keyed ? key : b, a, a, c.keyed ? a : b});
+            scene::Texture* t = texture(2, 2, {c.keyed ? key : b, a, a, c.keyed ? a : b});
             if (c.keyed) {
                 ASSERT_EQ(t->set_decal_transparency(true), scene::ok);
             }

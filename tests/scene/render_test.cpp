@@ -48,11 +48,6 @@ protected:
         m->set_quality(quality);
         return m;
     }
-    scene::Texture* texture(int w, int h, std::vector<uint32_t> px) {
-        scene::Texture* t = nullptr;
-        EXPECT_EQ(root->create_texture(scene::Image{w, h, std::move(px)}, t), scene::ok);
-        return t;
-    }
 };
 
 TEST_F(RenderTest, ClearFillsTheViewportWithTheSceneBackground) {
@@ -123,13 +118,7 @@ TEST_F(RenderTest, PointLightStopsAtItsRange) {
 
 TEST_F(RenderTest, NearerFacesHideFartherOnesWhateverTheOrder) {
     for (bool near_first : {false, true}) {
-        world->release();
-        camera->release();
-        viewport->release();
-        ASSERT_EQ(root->create_frame(nullptr, world), scene::ok);
-        ASSERT_EQ(root->create_frame(world, camera), scene::ok);
-        ASSERT_EQ(root->create_viewport(device, camera, 0, 0, W, H, viewport), scene::ok);
-        ASSERT_EQ(viewport->set_back(1000), scene::ok);
+        ASSERT_NO_FATAL_FAILURE(new_scene());
         if (near_first) hang(square(5, 0.5f, 0xFF00FF00));
         hang(square(10, 2, 0xFFFF0000));
         if (!near_first) hang(square(5, 0.5f, 0xFF00FF00));
@@ -217,13 +206,7 @@ TEST_F(RenderTest, CornersSharingANormalKeepTheirOwnColoursAndLight) {
                  {"a point light, corners apart", true, true}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
-        world->release();
-        camera->release();
-        viewport->release();
-        ASSERT_EQ(root->create_frame(nullptr, world), scene::ok);
-        ASSERT_EQ(root->create_frame(world, camera), scene::ok);
-        ASSERT_EQ(root->create_viewport(device, camera, 0, 0, W, H, viewport), scene::ok);
-        ASSERT_EQ(viewport->set_back(1000), scene::ok);
+        ASSERT_NO_FATAL_FAILURE(new_scene());
         if (k.point_light) {
             // A bulb a unit before the square's left end that reaches 4 units:
             // the left corners get 0.7 of it, the right ones 8 units away none.

@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include "scene/image_file.h"
 #include "scene/scene.h"
 
 namespace scene_test {
@@ -35,6 +36,13 @@ inline uint32_t red_of(uint16_t p) { return (p >> 11) << 3; }
 inline uint32_t green_of(uint16_t p) { return ((p >> 5) & 63) << 2; }
 inline uint32_t blue_of(uint16_t p) { return (p & 31) << 3; }
 
+// A texture of w x h texels (0x00RRGGBB, rows from the top).
+inline scene::Texture* make_texture(scene::Root* root, int32_t w, int32_t h, std::vector<uint32_t> texels) {
+    scene::Texture* t = nullptr;
+    EXPECT_EQ(root->create_texture(scene::Image{w, h, std::move(texels)}, t), scene::ok);
+    return t;
+}
+
 // A root, a scene root frame, a camera at the origin looking along +z and a
 // viewport over the whole of a small target. Released in reverse order.
 class SceneFixture : public ::testing::Test {
@@ -55,6 +63,19 @@ public:  // table-driven tests reach the objects from outside
         ASSERT_EQ(root->create_device(device_id, [this] { return memory.target(); }, device), scene::ok);
         ASSERT_EQ(root->create_viewport(device, camera, 0, 0, W, H, viewport), scene::ok);
         ASSERT_EQ(viewport->set_back(1000), scene::ok);
+    }
+    // Starts again with an empty world, and a new camera and viewport on the same device.
+    void new_scene() {
+        world->release();
+        camera->release();
+        viewport->release();
+        ASSERT_EQ(root->create_frame(nullptr, world), scene::ok);
+        ASSERT_EQ(root->create_frame(world, camera), scene::ok);
+        ASSERT_EQ(root->create_viewport(device, camera, 0, 0, W, H, viewport), scene::ok);
+        ASSERT_EQ(viewport->set_back(1000), scene::ok);
+    }
+    scene::Texture* texture(int32_t w, int32_t h, std::vector<uint32_t> texels) {
+        return make_texture(root, w, h, std::move(texels));
     }
     void TearDown() override {
         scene::clear_faults();
