@@ -15,7 +15,7 @@
 #include <cstddef>
 #include <utility>
 
-#if defined(__SSE2__) && !defined(KELVARA_SCALAR_RASTER)
+#if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -66,76 +66,22 @@ inline void each_plane(Fn&& fn) {
 }
 
 constexpr int run_length = 16;
+// Depth in a run: the 16-bit depth value in 17.15 fixed point (signed, so a
+// step that overshoots the nearest depth a little stays below it).
+constexpr int depth_shift = 15;
 
 struct Triangle {
     float x0, y0;  // the plane's reference point
     float ddx[A_COUNT], ddy[A_COUNT], base[A_COUNT];
 };
 
-// Exact values at one pixel of a span.
-struct Point {
-    float depth;
-    float u, v;  // texels
-    float r, g, b, sr, sg, sb;
-    float fog;   // 0..1
-};
-
 inline float clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
-// std::ceil and std::floor for values well inside the int range, without the
-// library call.
+// std::ceil for values well inside the int range, without the library call.
 inline int ceil_int(float v) {
     int i = int(v);
     return i + (v > float(i));
 }
-inline float floor_small(float v) {
-    if (!(std::fabs(v) < 1.0e9f)) return std::floor(v);
-    int i = int(v);
-    return float(i - (v < float(i)));
-}
-
-template <unsigned F>
-struct Span {
-    const RasterTarget& t;
-    const RasterFace& f;
-    const Triangle& tri;
-    float row[A_COUNT];  // plane values at the span's first pixel
-    int x_first;
-
-    Point at(int x) const {
-        float dx = float(x - x_first);
-        Point p;
-        float invz = std::max(row[A_INVZ] + tri.ddx[A_INVZ] * dx, 1e-12f);
-        float z = 1.0f / invz;
-        p.depth = clamp((z - t.front) * t.depth_scale, 0.0f, 65535.0f);
-        if constexpr ((F & TEX) != 0) {
-            float u = row[A_U] + tri.ddx[A_U] * dx, v = row[A_V] + tri.ddx[A_V] * dx;
-            if (f.perspective) u *= z, v *= z;
-            p.u = u;
-            p.v = v;
-        }
-        if constexpr ((F & GOURAUD) != 0) {
-            p.r = clamp(row[A_R] + tri.ddx[A_R] * dx, 0, 255);
-            p.g = clamp(row[A_G] + tri.ddx[A_G] * dx, 0, 255);
-            p.b = clamp(row[A_B] + tri.ddx[A_B] * dx, 0, 255);
-        }
-        if constexpr ((F & SPEC) != 0) {
-            p.sr = clamp(row[A_SR] + tri.ddx[A_SR] * dx, 0, 255);
-            p.sg = clamp(row[A_SG] + tri.ddx[A_SG] * dx, 0, 255);
-            p.sb = clamp(row[A_SB] + tri.ddx[A_SB] * dx, 0, 255);
-        }
-        if constexpr ((F & FOG) != 0) {
-            if (t.table_fog)
-                p.fog = t.fog_end > t.fog_start ? clamp((z - t.fog_start) / (t.fog_end - t.fog_start), 0, 1)
-                                                : (z >= t.fog_end ? 1.0f : 0.0f);
-            else
-                p.fog = clamp(row[A_FOG] + tri.ddx[A_FOG] * dx, 0, 1);
-        }
-        return p;
-    }
-};
-
-inline int32_t fixed(float v) { return int32_t(clamp(v, -32767.0f, 32767.0f) * 65536.0f); }
 
 // Mixes two texels' red and blue (or green) by w/256 of b.
 inline uint32_t mix_pairs(uint32_t a, uint32_t b, uint32_t w) {
@@ -145,14 +91,179 @@ inline uint32_t mix_texels(uint32_t a, uint32_t b, uint32_t w) {
     return mix_pairs(a, b, w) | (mix_pairs(a >> 8, b >> 8, w) << 8);
 }
 
-// The stepped values of a run: 16.16 fixed point, stepped per pixel.
+// The stepped values of a run: fixed point, stepped per pixel.
 struct RunState {
-    uint32_t z, dz;  // depth
-    uint32_t u, v, du, dv;  // texels (wrapping)
-    int32_t r, g, b, dr, dg, db;
+    int32_t z, dz;          // depth, 17.15
+    uint32_t u, v, du, dv;  // texels, 16.16 (wrapping)
+    int32_t r, g, b, dr, dg, db;  // 16.16
     int32_t sr, sg, sb, dsr, dsg, dsb;
     int32_t fog, dfog;  // 0 .. 256 << 16
 };
+
+// Where the runs of a row start and how they step: the values at up to four
+// points of the row, lane k for the run from point k to point k + 1.
+struct Runs {
+    alignas(16) int32_t z[4], dz[4];
+    alignas(16) int32_t u[4], du[4], v[4], dv[4];
+    alignas(16) int32_t c[6][4], dc[6][4];  // red, green, blue, then the specular ones
+    alignas(16) int32_t fog[4], dfog[4];
+
+    // The run from point k: only what the kind of face uses is set.
+    template <unsigned F>
+    RunState run(int k) const {
+        RunState s{};
+        s.z = z[k], s.dz = dz[k];
+        if constexpr ((F & TEX) != 0) s.u = uint32_t(u[k]), s.v = uint32_t(v[k]), s.du = uint32_t(du[k]), s.dv = uint32_t(dv[k]);
+        if constexpr ((F & GOURAUD) != 0)
+            s.r = c[0][k], s.g = c[1][k], s.b = c[2][k], s.dr = dc[0][k], s.dg = dc[1][k], s.db = dc[2][k];
+        if constexpr ((F & SPEC) != 0)
+            s.sr = c[3][k], s.sg = c[4][k], s.sb = c[5][k], s.dsr = dc[3][k], s.dsg = dc[4][k], s.dsb = dc[5][k];
+        if constexpr ((F & FOG) != 0) s.fog = fog[k], s.dfog = dfog[k];
+        return s;
+    }
+};
+
+// What the pixel loops of one triangle need besides a run's stepped values.
+struct Pixels {
+    const uint32_t* texels = nullptr;
+    uint32_t wmask = 0, hmask = 0;
+    int wshift = 0;
+    int32_t flat_r = 0, flat_g = 0, flat_b = 0;  // 16.16, flat faces
+    uint32_t alpha = 256, keep = 0;
+    int32_t fog_r = 0, fog_g = 0, fog_b = 0;
+};
+
+// Four floats: the values at the four points of a row.
+#if defined(__SSE2__)
+using Lanes = __m128;  // with the compiler's own arithmetic on vectors
+inline Lanes lanes(float v) { return _mm_set1_ps(v); }
+// v, v + 1, v + 2, v + 3.
+inline Lanes lane_ramp(float v) { return _mm_add_ps(_mm_set_ps(3, 2, 1, 0), _mm_set1_ps(v)); }
+inline Lanes lanes_of_ints(const int32_t* v) { return _mm_cvtepi32_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(v))); }
+inline Lanes lane_min(Lanes a, Lanes b) { return _mm_min_ps(a, b); }
+inline Lanes lane_max(Lanes a, Lanes b) { return _mm_max_ps(a, b); }
+inline Lanes lane_floor(Lanes v) {
+    Lanes t = _mm_cvtepi32_ps(_mm_cvttps_epi32(v));
+    return _mm_sub_ps(t, _mm_and_ps(_mm_cmpgt_ps(t, v), _mm_set1_ps(1.0f)));
+}
+// Lane k + 1 in lane k; the last lane keeps its own.
+inline Lanes lane_next(Lanes v) { return _mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 3, 2, 1)); }
+// 1 where a is at least b, else 0.
+inline Lanes lane_at_least(Lanes a, Lanes b) { return _mm_and_ps(_mm_cmpge_ps(a, b), _mm_set1_ps(1.0f)); }
+inline void store_ints(int32_t* out, Lanes v) { _mm_store_si128(reinterpret_cast<__m128i*>(out), _mm_cvttps_epi32(v)); }
+#else
+struct Lanes {
+    float l[4];
+};
+inline Lanes lanes(float v) { return {{v, v, v, v}}; }
+inline Lanes lane_ramp(float v) { return {{v, v + 1, v + 2, v + 3}}; }
+inline Lanes lanes_of_ints(const int32_t* v) { return {{float(v[0]), float(v[1]), float(v[2]), float(v[3])}}; }
+template <typename Op>
+inline Lanes each_lane(Lanes a, Lanes b, Op op) {
+    return {{op(a.l[0], b.l[0]), op(a.l[1], b.l[1]), op(a.l[2], b.l[2]), op(a.l[3], b.l[3])}};
+}
+inline Lanes operator+(Lanes a, Lanes b) { return each_lane(a, b, [](float x, float y) { return x + y; }); }
+inline Lanes operator-(Lanes a, Lanes b) { return each_lane(a, b, [](float x, float y) { return x - y; }); }
+inline Lanes operator*(Lanes a, Lanes b) { return each_lane(a, b, [](float x, float y) { return x * y; }); }
+inline Lanes operator/(Lanes a, Lanes b) { return each_lane(a, b, [](float x, float y) { return x / y; }); }
+inline Lanes lane_min(Lanes a, Lanes b) { return each_lane(a, b, [](float x, float y) { return y < x ? y : x; }); }
+inline Lanes lane_max(Lanes a, Lanes b) { return each_lane(a, b, [](float x, float y) { return y > x ? y : x; }); }
+inline Lanes lane_floor(Lanes v) {
+    for (float& x : v.l) {
+        float t = float(int32_t(x));
+        x = t - (t > x ? 1.0f : 0.0f);
+    }
+    return v;
+}
+inline Lanes lane_next(Lanes v) { return {{v.l[1], v.l[2], v.l[3], v.l[3]}}; }
+inline Lanes lane_at_least(Lanes a, Lanes b) {
+    return each_lane(a, b, [](float x, float y) { return x >= y ? 1.0f : 0.0f; });
+}
+inline void store_ints(int32_t* out, Lanes v) {
+    for (int k = 0; k < 4; ++k) out[k] = int32_t(v.l[k]);
+}
+#endif
+inline Lanes lane_clamp(Lanes v, float lo, float hi) { return lane_min(lane_max(v, lanes(lo)), lanes(hi)); }
+
+// What a triangle's runs are computed from: its planes and the target's
+// depth and fog constants, as lanes.
+template <unsigned F>
+struct RowSetup {
+    Lanes ddx[A_COUNT];
+    Lanes front, depth_scale, fog_start, fog_scale, fog_end;
+    Lanes tex_w, tex_h, inv_w, inv_h;
+    bool table_fog, fog_range, perspective;
+
+    RowSetup(const RasterTarget& t, const RasterFace& f, const Triangle& tri) {
+        each_plane<F>([&](auto I) { ddx[I] = lanes(tri.ddx[I]); });
+        front = lanes(t.front);
+        depth_scale = lanes(t.depth_scale);
+        table_fog = t.table_fog;
+        fog_range = t.fog_end > t.fog_start;
+        fog_start = lanes(t.fog_start);
+        fog_end = lanes(t.fog_end);
+        fog_scale = lanes(fog_range ? 1.0f / (t.fog_end - t.fog_start) : 0.0f);
+        perspective = f.perspective;
+        if constexpr ((F & TEX) != 0) {
+            float w = float(f.texture->width), h = float(f.texture->height);
+            tex_w = lanes(w), tex_h = lanes(h), inv_w = lanes(1.0f / w), inv_h = lanes(1.0f / h);
+        }
+    }
+
+    // The runs between the points at columns xs (xs[k + 1] - xs[k] pixels
+    // apart, 0 past the last), the row's plane values `row` being those at column x_first.
+    void runs(const float row[A_COUNT], int x_first, const int32_t xs[4], Runs& out) const {
+        alignas(16) int32_t from_first[4] = {xs[0] - x_first, xs[1] - x_first, xs[2] - x_first, xs[3] - x_first};
+        Lanes dx = lanes_of_ints(from_first);
+        Lanes steps = lane_next(dx) - dx;
+        // 1 / steps, and 0 where there is no next point.
+        Lanes inv = lane_at_least(steps, lanes(0.5f)) / lane_max(steps, lanes(1.0f));
+
+        auto plane = [&](int a) { return lanes(row[a]) + ddx[a] * dx; };
+        // A value and its step per pixel towards the next point, in fixed point.
+        auto fixed = [&](Lanes v, float scale, int32_t* value, int32_t* step) {
+            store_ints(value, v * lanes(scale));
+            store_ints(step, (lane_next(v) - v) * inv * lanes(scale));
+        };
+        Lanes invz = lane_max(plane(A_INVZ), lanes(1e-12f));
+        Lanes z = lanes(1.0f) / invz;
+        fixed(lane_clamp((z - front) * depth_scale, 0.0f, 65535.0f), float(1 << depth_shift), out.z, out.dz);
+        if constexpr ((F & TEX) != 0) {
+            Lanes u = plane(A_U), v = plane(A_V);
+            if (perspective) u = u * z, v = v * z;
+            // Whole turns of the texture are taken off the start so the
+            // fixed-point values stay small (the sides are powers of two).
+            Lanes u0 = u - lane_floor(u * inv_w) * tex_w, v0 = v - lane_floor(v * inv_h) * tex_h;
+            store_ints(out.u, lane_clamp(u0, -32767.0f, 32767.0f) * lanes(65536.0f));
+            store_ints(out.v, lane_clamp(v0, -32767.0f, 32767.0f) * lanes(65536.0f));
+            store_ints(out.du, lane_clamp((lane_next(u) - u) * inv, -32767.0f, 32767.0f) * lanes(65536.0f));
+            store_ints(out.dv, lane_clamp((lane_next(v) - v) * inv, -32767.0f, 32767.0f) * lanes(65536.0f));
+        }
+        if constexpr ((F & GOURAUD) != 0) {
+            fixed(lane_clamp(plane(A_R), 0, 255), 65536.0f, out.c[0], out.dc[0]);
+            fixed(lane_clamp(plane(A_G), 0, 255), 65536.0f, out.c[1], out.dc[1]);
+            fixed(lane_clamp(plane(A_B), 0, 255), 65536.0f, out.c[2], out.dc[2]);
+        }
+        if constexpr ((F & SPEC) != 0) {
+            fixed(lane_clamp(plane(A_SR), 0, 255), 65536.0f, out.c[3], out.dc[3]);
+            fixed(lane_clamp(plane(A_SG), 0, 255), 65536.0f, out.c[4], out.dc[4]);
+            fixed(lane_clamp(plane(A_SB), 0, 255), 65536.0f, out.c[5], out.dc[5]);
+        }
+        if constexpr ((F & FOG) != 0) fixed(fog(z, plane(A_FOG)), 256.0f * 65536.0f, out.fog, out.dfog);
+    }
+
+    // The fog (0 .. 1) at depths z, from the table or from the vertices' fog plane.
+    Lanes fog(Lanes z, Lanes vertex_fog) const {
+        if (!table_fog) return lane_clamp(vertex_fog, 0, 1);
+        if (fog_range) return lane_clamp((z - fog_start) * fog_scale, 0, 1);
+        return lane_at_least(z, fog_end);
+    }
+};
+
+// Textured faces that neither blend nor add a specular colour (nearly all of
+// a course): their short rows are computed exactly at every pixel.
+template <unsigned F>
+constexpr bool four_at_a_time = (F & TEX) != 0 && (F & (BLEND | SPEC)) == 0;
 
 #if defined(__SSE2__) && !defined(KELVARA_SCALAR_RASTER)
 // The SSE2 path draws four pixels a step for textured faces that neither
@@ -160,14 +271,11 @@ struct RunState {
 // those of the one-pixel loop below, so both draw the same pixels (compile
 // with KELVARA_SCALAR_RASTER defined to draw everything one pixel a step and
 // compare).
-template <unsigned F>
-constexpr bool four_at_a_time = (F & TEX) != 0 && (F & (BLEND | SPEC)) == 0;
-
 inline __m128i lanes_of(uint32_t base, uint32_t step) {
     return _mm_add_epi32(_mm_set1_epi32(int32_t(base)),
                          _mm_set_epi32(int32_t(3 * step), int32_t(2 * step), int32_t(step), 0));
 }
-// Each 32-bit lane's low 16 bits (values 0 .. 65535) as four 16-bit values.
+// Each 32-bit lane (values up to 65535; below 0 counts as 0) as four 16-bit values.
 inline __m128i narrow(__m128i v) {
     const __m128i bias = _mm_set1_epi32(0x8000);
     __m128i packed = _mm_packs_epi32(_mm_sub_epi32(v, bias), _mm_sub_epi32(v, bias));
@@ -224,92 +332,121 @@ inline __m128i texel_index(__m128i u, __m128i v, __m128i wmask, __m128i hmask, _
     right = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
 }
 
-// Draws the first `count` pixels (a multiple of four) and steps `s` past them.
+// The four-pixel loop's constants for one triangle.
+struct Pixels4 {
+    __m128i wmask, hmask, wshift, fog_colour, flat_colour;
+    explicit Pixels4(const Pixels& px, const Texture::Texels& tx, const RasterTarget& t) {
+        wmask = _mm_set1_epi32(int32_t(tx.width_mask));
+        hmask = _mm_set1_epi32(int32_t(tx.height_mask));
+        wshift = _mm_cvtsi32_si128(tx.width_shift);
+        fog_colour = _mm_set_epi16(0, int16_t(t.fog_r), int16_t(t.fog_g), int16_t(t.fog_b), 0, int16_t(t.fog_r),
+                                   int16_t(t.fog_g), int16_t(t.fog_b));
+        // The flat colour multiplier, c + 1 per channel (blue, green, red, none).
+        const int16_t fr = int16_t((px.flat_r >> 16) + 1), fg = int16_t((px.flat_g >> 16) + 1),
+                      fb = int16_t((px.flat_b >> 16) + 1);
+        flat_colour = _mm_set_epi16(0, fr, fg, fb, 0, fr, fg, fb);
+    }
+};
+
+// Shades four pixels and writes those in `pass` (and whose texel is not
+// keyed): d the depth values, u and v the texels in 16.16, cr, cg and cb the
+// colours (0 .. 255) of a Gouraud face, k the fog (0 .. 256).
 template <unsigned F>
-void fill_four(const RasterTarget& t, const Texture::Texels& tx, uint16_t* p, uint16_t* zp, int count, RunState& s) {
+[[gnu::always_inline]] inline void shade4(const Pixels& px, const Pixels4& c4, uint16_t* p, uint16_t* zp, __m128i pass,
+                                          __m128i d, __m128i u, __m128i v, __m128i cr, __m128i cg, __m128i cb,
+                                          __m128i k) {
+    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi32(1);
+    const __m128i wmask = c4.wmask, hmask = c4.hmask, wshift = c4.wshift;
+    const uint32_t* texels = px.texels;
+    __m128i texel = gather(texels, texel_index(u, v, wmask, hmask, wshift));
+    if constexpr ((F & KEY) != 0) pass = _mm_and_si128(pass, _mm_cmpeq_epi32(_mm_srli_epi32(texel, 24), zero));
+    __m128i lo, hi;  // pixels 0-1 and 2-3, 16-bit blue, green, red, key
+    if constexpr ((F & LINEAR) != 0) {
+        __m128i us = _mm_sub_epi32(u, _mm_set1_epi32(0x8000)), vs = _mm_sub_epi32(v, _mm_set1_epi32(0x8000));
+        __m128i x0 = _mm_and_si128(_mm_srli_epi32(us, 16), wmask);
+        __m128i vrow = _mm_srli_epi32(vs, 16);
+        __m128i y0 = _mm_sll_epi32(_mm_and_si128(vrow, hmask), wshift);
+        __m128i y1 = _mm_sll_epi32(_mm_and_si128(_mm_add_epi32(vrow, one), hmask), wshift);
+        __m128i t00, t10, t01, t11;
+        pairs(texels, x0, y0, wmask, t00, t10);
+        pairs(texels, x0, y1, wmask, t01, t11);
+        if constexpr ((F & KEY) != 0) {
+            auto unkeyed = [&](__m128i c) {
+                __m128i plain = _mm_cmpeq_epi32(_mm_srli_epi32(c, 24), zero);
+                return _mm_or_si128(_mm_and_si128(plain, c), _mm_andnot_si128(plain, texel));
+            };
+            t00 = unkeyed(t00), t10 = unkeyed(t10), t01 = unkeyed(t01), t11 = unkeyed(t11);
+        }
+        __m128i fx_lo, fx_hi, fy_lo, fy_hi;
+        spread(_mm_and_si128(_mm_srli_epi32(us, 8), _mm_set1_epi32(255)), fx_lo, fx_hi);
+        spread(_mm_and_si128(_mm_srli_epi32(vs, 8), _mm_set1_epi32(255)), fy_lo, fy_hi);
+        lo = mix16(mix16(_mm_unpacklo_epi8(t00, zero), _mm_unpacklo_epi8(t10, zero), fx_lo),
+                   mix16(_mm_unpacklo_epi8(t01, zero), _mm_unpacklo_epi8(t11, zero), fx_lo), fy_lo);
+        hi = mix16(mix16(_mm_unpackhi_epi8(t00, zero), _mm_unpackhi_epi8(t10, zero), fx_hi),
+                   mix16(_mm_unpackhi_epi8(t01, zero), _mm_unpackhi_epi8(t11, zero), fx_hi), fy_hi);
+    } else {
+        lo = _mm_unpacklo_epi8(texel, zero);
+        hi = _mm_unpackhi_epi8(texel, zero);
+    }
+    __m128i colour_lo = c4.flat_colour, colour_hi = c4.flat_colour;
+    if constexpr ((F & GOURAUD) != 0) {
+        __m128i b1 = _mm_add_epi32(cb, one), g1 = _mm_add_epi32(cg, one), r1 = _mm_add_epi32(cr, one);
+        __m128i bg = _mm_unpacklo_epi16(_mm_packs_epi32(b1, b1), _mm_packs_epi32(g1, g1));
+        __m128i rn = _mm_unpacklo_epi16(_mm_packs_epi32(r1, r1), zero);
+        colour_lo = _mm_unpacklo_epi32(bg, rn);
+        colour_hi = _mm_unpackhi_epi32(bg, rn);
+    }
+    lo = _mm_srli_epi16(_mm_mullo_epi16(lo, colour_lo), 8);
+    hi = _mm_srli_epi16(_mm_mullo_epi16(hi, colour_hi), 8);
+    if constexpr ((F & FOG) != 0) {
+        __m128i k_lo, k_hi;
+        spread(k, k_lo, k_hi);
+        lo = mix16(lo, c4.fog_colour, k_lo);
+        hi = mix16(hi, c4.fog_colour, k_hi);
+    }
+    __m128i c = _mm_packus_epi16(lo, hi);  // 0x..RRGGBB per pixel
+    __m128i c565 = _mm_or_si128(
+        _mm_or_si128(_mm_and_si128(_mm_srli_epi32(c, 8), _mm_set1_epi32(0xF800)),
+                     _mm_and_si128(_mm_srli_epi32(c, 5), _mm_set1_epi32(0x07E0))),
+        _mm_and_si128(_mm_srli_epi32(c, 3), _mm_set1_epi32(0x001F)));
+    __m128i m16 = _mm_packs_epi32(pass, pass);
+    __m128i old = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p),
+                     _mm_or_si128(_mm_and_si128(m16, narrow(c565)), _mm_andnot_si128(m16, old)));
+    __m128i old_z = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(zp));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(zp),
+                     _mm_or_si128(_mm_and_si128(m16, narrow(d)), _mm_andnot_si128(m16, old_z)));
+}
+
+// Draws `count` pixels four a step (the last step may hold fewer: the
+// pixels past `count` are read and written back unchanged, so the caller
+// only asks for that inside the row's clip rectangle) and steps `s` past them.
+template <unsigned F>
+void fill_four(const Pixels& px, const Pixels4& c4, uint16_t* p, uint16_t* zp, int count, RunState& s) {
     const __m128i zero = _mm_setzero_si128();
-    const __m128i wmask = _mm_set1_epi32(int32_t(tx.width_mask)), hmask = _mm_set1_epi32(int32_t(tx.height_mask));
-    const __m128i wshift = _mm_cvtsi32_si128(tx.width_shift);
-    const uint32_t* texels = tx.texels.data();
-    __m128i z = lanes_of(s.z, s.dz), u = lanes_of(s.u, s.du), v = lanes_of(s.v, s.dv);
-    const __m128i z4 = _mm_set1_epi32(int32_t(4 * s.dz)), u4 = _mm_set1_epi32(int32_t(4 * s.du)),
+    __m128i z = lanes_of(uint32_t(s.z), uint32_t(s.dz)), u = lanes_of(s.u, s.du), v = lanes_of(s.v, s.dv);
+    const __m128i z4 = _mm_set1_epi32(4 * s.dz), u4 = _mm_set1_epi32(int32_t(4 * s.du)),
                   v4 = _mm_set1_epi32(int32_t(4 * s.dv));
-    __m128i r = lanes_of(uint32_t(s.r), uint32_t(s.dr)), g = lanes_of(uint32_t(s.g), uint32_t(s.dg)),
-            b = lanes_of(uint32_t(s.b), uint32_t(s.db));
-    const __m128i r4 = _mm_set1_epi32(4 * s.dr), g4 = _mm_set1_epi32(4 * s.dg), b4 = _mm_set1_epi32(4 * s.db);
-    __m128i fog = lanes_of(uint32_t(s.fog), uint32_t(s.dfog));
-    const __m128i fog4 = _mm_set1_epi32(4 * s.dfog);
-    const __m128i fog_colour = _mm_set_epi16(0, int16_t(t.fog_r), int16_t(t.fog_g), int16_t(t.fog_b), 0,
-                                             int16_t(t.fog_r), int16_t(t.fog_g), int16_t(t.fog_b));
-    // The flat colour multiplier, c + 1 per channel (blue, green, red, none).
-    const int16_t fr = int16_t((s.r >> 16) + 1), fg = int16_t((s.g >> 16) + 1), fb = int16_t((s.b >> 16) + 1);
-    const __m128i flat_colour = _mm_set_epi16(0, fr, fg, fb, 0, fr, fg, fb);
-    const __m128i one = _mm_set1_epi32(1);
+    __m128i r, g, b, r4, g4, b4;
+    if constexpr ((F & GOURAUD) != 0) {
+        r = lanes_of(uint32_t(s.r), uint32_t(s.dr)), g = lanes_of(uint32_t(s.g), uint32_t(s.dg)),
+        b = lanes_of(uint32_t(s.b), uint32_t(s.db));
+        r4 = _mm_set1_epi32(4 * s.dr), g4 = _mm_set1_epi32(4 * s.dg), b4 = _mm_set1_epi32(4 * s.db);
+    }
+    __m128i fog, fog4;
+    if constexpr ((F & FOG) != 0) fog = lanes_of(uint32_t(s.fog), uint32_t(s.dfog)), fog4 = _mm_set1_epi32(4 * s.dfog);
 
     for (int i = 0; i < count; i += 4) {
-        __m128i d = _mm_srli_epi32(z, 16);
+        __m128i d = _mm_srai_epi32(z, depth_shift);
         __m128i below = _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(zp + i)), zero);
         __m128i pass = _mm_xor_si128(_mm_cmpgt_epi32(d, below), _mm_set1_epi32(-1));
+        if (count - i < 4) pass = _mm_and_si128(pass, _mm_cmpgt_epi32(_mm_set1_epi32(count - i), _mm_set_epi32(3, 2, 1, 0)));
         if (_mm_movemask_epi8(pass) != 0) {
-            __m128i texel = gather(texels, texel_index(u, v, wmask, hmask, wshift));
-            if constexpr ((F & KEY) != 0) pass = _mm_and_si128(pass, _mm_cmpeq_epi32(_mm_srli_epi32(texel, 24), zero));
-            __m128i lo, hi;  // pixels 0-1 and 2-3, 16-bit blue, green, red, key
-            if constexpr ((F & LINEAR) != 0) {
-                __m128i us = _mm_sub_epi32(u, _mm_set1_epi32(0x8000)), vs = _mm_sub_epi32(v, _mm_set1_epi32(0x8000));
-                __m128i x0 = _mm_and_si128(_mm_srli_epi32(us, 16), wmask);
-                __m128i vrow = _mm_srli_epi32(vs, 16);
-                __m128i y0 = _mm_sll_epi32(_mm_and_si128(vrow, hmask), wshift);
-                __m128i y1 = _mm_sll_epi32(_mm_and_si128(_mm_add_epi32(vrow, one), hmask), wshift);
-                __m128i t00, t10, t01, t11;
-                pairs(texels, x0, y0, wmask, t00, t10);
-                pairs(texels, x0, y1, wmask, t01, t11);
-                if constexpr ((F & KEY) != 0) {
-                    auto unkeyed = [&](__m128i c) {
-                        __m128i plain = _mm_cmpeq_epi32(_mm_srli_epi32(c, 24), zero);
-                        return _mm_or_si128(_mm_and_si128(plain, c), _mm_andnot_si128(plain, texel));
-                    };
-                    t00 = unkeyed(t00), t10 = unkeyed(t10), t01 = unkeyed(t01), t11 = unkeyed(t11);
-                }
-                __m128i fx_lo, fx_hi, fy_lo, fy_hi;
-                spread(_mm_and_si128(_mm_srli_epi32(us, 8), _mm_set1_epi32(255)), fx_lo, fx_hi);
-                spread(_mm_and_si128(_mm_srli_epi32(vs, 8), _mm_set1_epi32(255)), fy_lo, fy_hi);
-                lo = mix16(mix16(_mm_unpacklo_epi8(t00, zero), _mm_unpacklo_epi8(t10, zero), fx_lo),
-                           mix16(_mm_unpacklo_epi8(t01, zero), _mm_unpacklo_epi8(t11, zero), fx_lo), fy_lo);
-                hi = mix16(mix16(_mm_unpackhi_epi8(t00, zero), _mm_unpackhi_epi8(t10, zero), fx_hi),
-                           mix16(_mm_unpackhi_epi8(t01, zero), _mm_unpackhi_epi8(t11, zero), fx_hi), fy_hi);
-            } else {
-                lo = _mm_unpacklo_epi8(texel, zero);
-                hi = _mm_unpackhi_epi8(texel, zero);
-            }
-            __m128i colour_lo = flat_colour, colour_hi = flat_colour;
-            if constexpr ((F & GOURAUD) != 0) {
-                __m128i cb = _mm_add_epi32(_mm_srai_epi32(b, 16), one), cg = _mm_add_epi32(_mm_srai_epi32(g, 16), one);
-                __m128i cr = _mm_add_epi32(_mm_srai_epi32(r, 16), one);
-                __m128i bg = _mm_unpacklo_epi16(_mm_packs_epi32(cb, cb), _mm_packs_epi32(cg, cg));
-                __m128i rn = _mm_unpacklo_epi16(_mm_packs_epi32(cr, cr), zero);
-                colour_lo = _mm_unpacklo_epi32(bg, rn);
-                colour_hi = _mm_unpackhi_epi32(bg, rn);
-            }
-            lo = _mm_srli_epi16(_mm_mullo_epi16(lo, colour_lo), 8);
-            hi = _mm_srli_epi16(_mm_mullo_epi16(hi, colour_hi), 8);
-            if constexpr ((F & FOG) != 0) {
-                __m128i k_lo, k_hi;
-                spread(_mm_srai_epi32(fog, 16), k_lo, k_hi);
-                lo = mix16(lo, fog_colour, k_lo);
-                hi = mix16(hi, fog_colour, k_hi);
-            }
-            __m128i c = _mm_packus_epi16(lo, hi);  // 0x..RRGGBB per pixel
-            __m128i c565 = _mm_or_si128(
-                _mm_or_si128(_mm_and_si128(_mm_srli_epi32(c, 8), _mm_set1_epi32(0xF800)),
-                             _mm_and_si128(_mm_srli_epi32(c, 5), _mm_set1_epi32(0x07E0))),
-                _mm_and_si128(_mm_srli_epi32(c, 3), _mm_set1_epi32(0x001F)));
-            __m128i m16 = _mm_packs_epi32(pass, pass);
-            __m128i old = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + i));
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(p + i),
-                             _mm_or_si128(_mm_and_si128(m16, narrow(c565)), _mm_andnot_si128(m16, old)));
-            __m128i old_z = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(zp + i));
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(zp + i),
-                             _mm_or_si128(_mm_and_si128(m16, narrow(d)), _mm_andnot_si128(m16, old_z)));
+            __m128i cr = zero, cg = zero, cb = zero, k = zero;
+            if constexpr ((F & GOURAUD) != 0)
+                cr = _mm_srai_epi32(r, 16), cg = _mm_srai_epi32(g, 16), cb = _mm_srai_epi32(b, 16);
+            if constexpr ((F & FOG) != 0) k = _mm_srai_epi32(fog, 16);
+            shade4<F>(px, c4, p + i, zp + i, pass, d, u, v, cr, cg, cb, k);
         }
         z = _mm_add_epi32(z, z4);
         u = _mm_add_epi32(u, u4);
@@ -322,7 +459,8 @@ void fill_four(const RasterTarget& t, const Texture::Texels& tx, uint16_t* p, ui
         if constexpr ((F & FOG) != 0) fog = _mm_add_epi32(fog, fog4);
     }
     uint32_t n = uint32_t(count);
-    s.z += n * s.dz, s.u += n * s.du, s.v += n * s.dv;
+    s.z = int32_t(uint32_t(s.z) + n * uint32_t(s.dz));
+    s.u += n * s.du, s.v += n * s.dv;
     if constexpr ((F & GOURAUD) != 0) {
         s.r = int32_t(uint32_t(s.r) + n * uint32_t(s.dr));
         s.g = int32_t(uint32_t(s.g) + n * uint32_t(s.dg));
@@ -332,136 +470,98 @@ void fill_four(const RasterTarget& t, const Texture::Texels& tx, uint16_t* p, ui
 }
 #endif
 
-// Draws pixels x .. x + count - 1 of one row, stepping from the values of
-// point a towards those of point b, `steps` pixels further on.
+// Shades one pixel and writes it if it passes the depth test (and its texel
+// is not keyed): d its depth value, u and v its texel in 16.16, r, g, b and
+// sr, sg, sb its colours (0 .. 255), k its fog (0 .. 256).
 template <unsigned F>
-void fill_run(const RasterTarget& t, const RasterFace& f, uint16_t* prow, uint16_t* zrow, int x, int count,
-              const Point& a, const Point& b, int steps, const float flat[3]) {
-    float inv = steps > 0 ? 1.0f / float(steps) : 0.0f;
-    RunState s{};
-    s.z = uint32_t(a.depth * 65536.0f);
-    s.dz = uint32_t(int32_t((b.depth - a.depth) * inv * 65536.0f));
-
-    const uint32_t* texels = nullptr;
-    uint32_t wmask = 0, hmask = 0;
-    int wshift = 0;
-    if constexpr ((F & TEX) != 0) {
-        const Texture::Texels& tx = *f.texture;
-        texels = tx.texels.data();
-        wmask = tx.width_mask;
-        hmask = tx.height_mask;
-        wshift = tx.width_shift;
-        // Whole turns of the texture are taken off so the fixed-point values
-        // stay small (the sides are powers of two: the divisions are exact).
-        float bu = floor_small(a.u * (1.0f / float(tx.width))) * float(tx.width);
-        float bv = floor_small(a.v * (1.0f / float(tx.height))) * float(tx.height);
-        s.u = uint32_t(fixed(a.u - bu));
-        s.v = uint32_t(fixed(a.v - bv));
-        s.du = uint32_t(fixed((b.u - a.u) * inv));
-        s.dv = uint32_t(fixed((b.v - a.v) * inv));
-    }
-    // A colour channel from a towards b in 16.16.
-    auto channel = [inv](float from, float to, int32_t& value, int32_t& step) {
-        value = int32_t(from * 65536.0f);
-        step = int32_t((to - from) * inv * 65536.0f);
-    };
-    if constexpr ((F & GOURAUD) != 0) {
-        channel(a.r, b.r, s.r, s.dr);
-        channel(a.g, b.g, s.g, s.dg);
-        channel(a.b, b.b, s.b, s.db);
-    } else {
-        s.r = int32_t(flat[0] * 65536.0f);
-        s.g = int32_t(flat[1] * 65536.0f);
-        s.b = int32_t(flat[2] * 65536.0f);
-    }
-    if constexpr ((F & SPEC) != 0) {
-        channel(a.sr, b.sr, s.sr, s.dsr);
-        channel(a.sg, b.sg, s.sg, s.dsg);
-        channel(a.sb, b.sb, s.sb, s.dsb);
-    }
-    if constexpr ((F & FOG) != 0) {
-        s.fog = int32_t(a.fog * 256.0f * 65536.0f);
-        s.dfog = int32_t((b.fog - a.fog) * inv * 256.0f * 65536.0f);
-    }
-    const uint32_t alpha = f.alpha, keep = 256 - f.alpha;
-    const int32_t fog_r = int32_t(t.fog_r), fog_g = int32_t(t.fog_g), fog_b = int32_t(t.fog_b);
-
-    uint16_t* p = prow + x;
-    uint16_t* zp = zrow + x;
-    int i = 0;
-#if defined(__SSE2__) && !defined(KELVARA_SCALAR_RASTER)
-    if constexpr (four_at_a_time<F>) {
-        i = count & ~3;
-        if (i) fill_four<F>(t, *f.texture, p, zp, i, s);
-    }
-#endif
-    for (; i < count; ++i) {
-        uint32_t d = s.z >> 16;
-        if (d <= zp[i]) {
-            uint32_t R, G, B;
-            bool draw = true;
-            if constexpr ((F & TEX) != 0) {
-                const uint32_t u = s.u, v = s.v;
-                uint32_t texel = texels[(((v >> 16) & hmask) << wshift) | ((u >> 16) & wmask)];
-                if constexpr ((F & KEY) != 0) draw = (texel >> 24) == 0;
-                if constexpr ((F & LINEAR) != 0) {
-                    // The four texels around the sample point, centres at half
-                    // texels. A keyed texel among them takes the colour of the
-                    // nearest, so no key colour bleeds into a cut-out's edge.
-                    uint32_t us = u - 0x8000, vs = v - 0x8000;
-                    uint32_t x0 = (us >> 16) & wmask, x1 = (x0 + 1) & wmask;
-                    uint32_t y0 = ((vs >> 16) & hmask) << wshift, y1 = (((vs >> 16) + 1) & hmask) << wshift;
-                    uint32_t t00 = texels[y0 | x0], t10 = texels[y0 | x1];
-                    uint32_t t01 = texels[y1 | x0], t11 = texels[y1 | x1];
-                    if constexpr ((F & KEY) != 0) {
-                        if (t00 >> 24) t00 = texel;
-                        if (t10 >> 24) t10 = texel;
-                        if (t01 >> 24) t01 = texel;
-                        if (t11 >> 24) t11 = texel;
-                    }
-                    uint32_t fx = (us >> 8) & 255, fy = (vs >> 8) & 255;
-                    texel = mix_texels(mix_texels(t00, t10, fx), mix_texels(t01, t11, fx), fy);
+[[gnu::always_inline]] inline void shade1(const Pixels& px, uint16_t* p, uint16_t* zp, int32_t d, uint32_t u, uint32_t v,
+                                          int32_t r, int32_t g, int32_t b, int32_t sr, int32_t sg, int32_t sb, int32_t k) {
+    const uint32_t* texels = px.texels;
+    const uint32_t wmask = px.wmask, hmask = px.hmask;
+    const int wshift = px.wshift;
+    const uint32_t alpha = px.alpha, keep = px.keep;
+    if (d <= int32_t(*zp)) {
+        uint32_t R, G, B;
+        bool draw = true;
+        if constexpr ((F & TEX) != 0) {
+            uint32_t texel = texels[(((v >> 16) & hmask) << wshift) | ((u >> 16) & wmask)];
+            if constexpr ((F & KEY) != 0) draw = (texel >> 24) == 0;
+            if constexpr ((F & LINEAR) != 0) {
+                // The four texels around the sample point, centres at half
+                // texels. A keyed texel among them takes the colour of the
+                // nearest, so no key colour bleeds into a cut-out's edge.
+                uint32_t us = u - 0x8000, vs = v - 0x8000;
+                uint32_t x0 = (us >> 16) & wmask, x1 = (x0 + 1) & wmask;
+                uint32_t y0 = ((vs >> 16) & hmask) << wshift, y1 = (((vs >> 16) + 1) & hmask) << wshift;
+                uint32_t t00 = texels[y0 | x0], t10 = texels[y0 | x1];
+                uint32_t t01 = texels[y1 | x0], t11 = texels[y1 | x1];
+                if constexpr ((F & KEY) != 0) {
+                    if (t00 >> 24) t00 = texel;
+                    if (t10 >> 24) t10 = texel;
+                    if (t01 >> 24) t01 = texel;
+                    if (t11 >> 24) t11 = texel;
                 }
-                uint32_t cr = uint32_t(s.r >> 16) + 1, cg = uint32_t(s.g >> 16) + 1, cb = uint32_t(s.b >> 16) + 1;
-                R = (((texel >> 16) & 255) * cr) >> 8;
-                G = (((texel >> 8) & 255) * cg) >> 8;
-                B = ((texel & 255) * cb) >> 8;
-                if constexpr ((F & SPEC) != 0) {
-                    R = std::min<uint32_t>(255, R + uint32_t(s.sr >> 16));
-                    G = std::min<uint32_t>(255, G + uint32_t(s.sg >> 16));
-                    B = std::min<uint32_t>(255, B + uint32_t(s.sb >> 16));
-                }
-            } else {
-                R = uint32_t(s.r >> 16);
-                G = uint32_t(s.g >> 16);
-                B = uint32_t(s.b >> 16);
+                uint32_t fx = (us >> 8) & 255, fy = (vs >> 8) & 255;
+                texel = mix_texels(mix_texels(t00, t10, fx), mix_texels(t01, t11, fx), fy);
             }
-            if (draw) {
-                if constexpr ((F & FOG) != 0) {
-                    int32_t k = s.fog >> 16;
-                    R = uint32_t(int32_t(R) + (((fog_r - int32_t(R)) * k) >> 8));
-                    G = uint32_t(int32_t(G) + (((fog_g - int32_t(G)) * k) >> 8));
-                    B = uint32_t(int32_t(B) + (((fog_b - int32_t(B)) * k) >> 8));
-                }
-                if constexpr ((F & BLEND) != 0) {
-                    uint32_t dst = p[i];
-                    uint32_t dr8 = ((dst >> 8) & 0xF8) | (dst >> 13);
-                    uint32_t dg8 = ((dst >> 3) & 0xFC) | ((dst >> 9) & 3);
-                    uint32_t db8 = ((dst << 3) & 0xF8) | ((dst >> 2) & 7);
-                    R = (R * alpha + dr8 * keep) >> 8;
-                    G = (G * alpha + dg8 * keep) >> 8;
-                    B = (B * alpha + db8 * keep) >> 8;
-                }
-                p[i] = uint16_t(((R & 0xF8) << 8) | ((G & 0xFC) << 3) | (B >> 3));
-                if constexpr ((F & BLEND) == 0) zp[i] = uint16_t(d);
+            uint32_t cr = uint32_t(r) + 1, cg = uint32_t(g) + 1, cb = uint32_t(b) + 1;
+            R = (((texel >> 16) & 255) * cr) >> 8;
+            G = (((texel >> 8) & 255) * cg) >> 8;
+            B = ((texel & 255) * cb) >> 8;
+            if constexpr ((F & SPEC) != 0) {
+                R = std::min<uint32_t>(255, R + uint32_t(sr));
+                G = std::min<uint32_t>(255, G + uint32_t(sg));
+                B = std::min<uint32_t>(255, B + uint32_t(sb));
             }
+        } else {
+            R = uint32_t(r);
+            G = uint32_t(g);
+            B = uint32_t(b);
         }
+        if (draw) {
+            if constexpr ((F & FOG) != 0) {
+                R = uint32_t(int32_t(R) + (((px.fog_r - int32_t(R)) * k) >> 8));
+                G = uint32_t(int32_t(G) + (((px.fog_g - int32_t(G)) * k) >> 8));
+                B = uint32_t(int32_t(B) + (((px.fog_b - int32_t(B)) * k) >> 8));
+            }
+            if constexpr ((F & BLEND) != 0) {
+                uint32_t dst = *p;
+                uint32_t dr8 = ((dst >> 8) & 0xF8) | (dst >> 13);
+                uint32_t dg8 = ((dst >> 3) & 0xFC) | ((dst >> 9) & 3);
+                uint32_t db8 = ((dst << 3) & 0xF8) | ((dst >> 2) & 7);
+                R = (R * alpha + dr8 * keep) >> 8;
+                G = (G * alpha + dg8 * keep) >> 8;
+                B = (B * alpha + db8 * keep) >> 8;
+            }
+            *p = uint16_t(((R & 0xF8) << 8) | ((G & 0xFC) << 3) | (B >> 3));
+            if constexpr ((F & BLEND) == 0) *zp = uint16_t(d < 0 ? 0 : d);
+        }
+    }
+}
+
+// Draws pixels x .. x + count - 1 of one row from the run's stepped values.
+template <unsigned F>
+[[gnu::always_inline]] inline void fill_one(const Pixels& px, uint16_t* p, uint16_t* zp, int count, RunState& s) {
+    for (int i = 0; i < count; ++i) {
+        shade1<F>(px, p + i, zp + i, s.z >> depth_shift, s.u, s.v, s.r >> 16, s.g >> 16, s.b >> 16, s.sr >> 16,
+                  s.sg >> 16, s.sb >> 16, s.fog >> 16);
         s.z += s.dz;
         if constexpr ((F & TEX) != 0) s.u += s.du, s.v += s.dv;
         if constexpr ((F & GOURAUD) != 0) s.r += s.dr, s.g += s.dg, s.b += s.db;
         if constexpr ((F & SPEC) != 0) s.sr += s.dsr, s.sg += s.dsg, s.sb += s.dsb;
         if constexpr ((F & FOG) != 0) s.fog += s.dfog;
     }
+}
+
+// The first strip from `strip` on that the target draws (a large number
+// when it draws none).
+inline int next_strip(const RasterTarget& t, int strip) {
+    int at = strip % t.strip_period;
+    for (int k = 0; k < t.strip_period; ++k) {
+        int s = at + k < t.strip_period ? at + k : at + k - t.strip_period;
+        if ((t.strip_mask >> s) & 1) return strip + k;
+    }
+    return 1 << 24;
 }
 
 template <unsigned F>
@@ -482,11 +582,11 @@ void draw_triangle(const RasterTarget& t, const RasterFace& f, const ScreenVerte
     int y_end = std::min(t.clip_y1, ceil_int(clamp(c.y, guard_lo_y, guard_hi_y) - 0.5f));
     if (y_first >= y_end) return;
     const int band_rows = 1 << t.band_shift;
-    if (t.band_count > 1) {
-        // Start at the first row of one of this band's strips.
-        int strip = y_first >> t.band_shift;
-        int skip = ((t.band_index - strip) % t.band_count + t.band_count) % t.band_count;
-        if (skip) y_first = (strip + skip) << t.band_shift;
+    const bool some_strips = t.strip_period > 1;
+    if (some_strips) {
+        // Start at the first row of one of this target's strips.
+        int strip = y_first >> t.band_shift, next = next_strip(t, strip);
+        if (next != strip) y_first = next << t.band_shift;
         if (y_first >= y_end) return;
     }
 
@@ -519,16 +619,59 @@ void draw_triangle(const RasterTarget& t, const RasterFace& f, const ScreenVerte
         tri.base[I] = va_[I];
     });
 
+    Pixels px;
+    if constexpr ((F & TEX) != 0) {
+        const Texture::Texels& tx = *f.texture;
+        px.texels = tx.texels.data();
+        px.wmask = tx.width_mask;
+        px.hmask = tx.height_mask;
+        px.wshift = tx.width_shift;
+    }
+    px.flat_r = int32_t(flat[0] * 65536.0f);
+    px.flat_g = int32_t(flat[1] * 65536.0f);
+    px.flat_b = int32_t(flat[2] * 65536.0f);
+    px.alpha = f.alpha;
+    px.keep = 256 - f.alpha;
+    px.fog_r = int32_t(t.fog_r), px.fog_g = int32_t(t.fog_g), px.fog_b = int32_t(t.fog_b);
+#if defined(__SSE2__) && !defined(KELVARA_SCALAR_RASTER)
+    const auto c4 = [&] {
+        if constexpr (four_at_a_time<F>) return Pixels4(px, *f.texture, t);
+        else return 0;
+    }();
+#endif
+    const RowSetup<F> setup(t, f, tri);
+
+    // Draws one run of the row's runs.
+    auto fill = [&](uint16_t* prow, uint16_t* zrow, int x, int count, RunState s) {
+        if constexpr ((F & GOURAUD) == 0) s.r = px.flat_r, s.g = px.flat_g, s.b = px.flat_b;
+        uint16_t* pp = prow + x;
+        uint16_t* zp = zrow + x;
+#if defined(__SSE2__) && !defined(KELVARA_SCALAR_RASTER)
+        if constexpr (four_at_a_time<F>) {
+            // The last step of four may run past the run inside the clip
+            // rectangle; at its right edge the odd pixels go one at a time.
+            int whole = x + ((count + 3) & ~3) <= t.clip_x1 ? count : count & ~3;
+            if (whole) fill_four<F>(px, c4, pp, zp, whole, s);
+            if (whole < count) fill_one<F>(px, pp + whole, zp + whole, count - whole, s);
+            return;
+        }
+#endif
+        fill_one<F>(px, pp, zp, count, s);
+    };
+
     float long_slope = (c.x - a.x) / (c.y - a.y);
     float top_slope = b.y > a.y ? (b.x - a.x) / (b.y - a.y) : 0;
     float bottom_slope = c.y > b.y ? (c.x - b.x) / (c.y - b.y) : 0;
     float guard_lo_x = float(t.clip_x0) - 1, guard_hi_x = float(t.clip_x1) + 1;
 
     for (int y = y_first; y < y_end; ++y) {
-        if (t.band_count > 1 && (y & (band_rows - 1)) == 0 && y != y_first) {
-            // Past the end of a strip: on to this band's next one.
-            y += (t.band_count - 1) << t.band_shift;
-            if (y >= y_end) break;
+        if (some_strips && (y & (band_rows - 1)) == 0 && y != y_first) {
+            // Past the end of a strip: on to this target's next one.
+            int strip = y >> t.band_shift, next = next_strip(t, strip);
+            if (next != strip) {
+                y = next << t.band_shift;
+                if (y >= y_end) break;
+            }
         }
         float yc = float(y) + 0.5f;
         float xl = a.x + (yc - a.y) * long_slope;
@@ -539,25 +682,83 @@ void draw_triangle(const RasterTarget& t, const RasterFace& f, const ScreenVerte
         int x1 = std::min(t.clip_x1, ceil_int(right - 0.5f));
         if (x0 >= x1) continue;
 
-        Span<F> span{t, f, tri, {}, x0};
+        float row[A_COUNT];
         float fx = float(x0) + 0.5f - tri.x0, fy = yc - tri.y0;
-        each_plane<F>([&](auto I) { span.row[I] = tri.base[I] + tri.ddx[I] * fx + tri.ddy[I] * fy; });
-
+        each_plane<F>([&](auto I) { row[I] = tri.base[I] + tri.ddx[I] * fx + tri.ddy[I] * fy; });
         uint16_t* prow = t.pixels + std::ptrdiff_t(y) * t.pitch;
         uint16_t* zrow = t.depth + std::ptrdiff_t(y) * t.depth_pitch;
-        int last = x1 - 1;
-        Point from = span.at(x0);
-        for (int x = x0; x <= last;) {
-            int next = std::min(x + run_length, last);
-            if (next == x) {  // a single pixel left
-                fill_run<F>(t, f, prow, zrow, x, 1, from, from, 0, flat);
-                break;
+
+        if constexpr (four_at_a_time<F>) {
+            // A short row: every pixel's values computed exactly, four at a
+            // time (the last four may run past the row inside the clip rectangle).
+            int count = x1 - x0;
+            if (count <= run_length && x0 + ((count + 3) & ~3) <= t.clip_x1) {
+                for (int i = 0; i < count; i += 4) {
+                    const Lanes j = lane_ramp(float(i));
+                    auto value = [&](int I) { return lanes(row[I]) + setup.ddx[I] * j; };
+                    Lanes z = lanes(1.0f) / lane_max(value(A_INVZ), lanes(1e-12f));
+                    Lanes depth = lane_clamp((z - setup.front) * setup.depth_scale, 0.0f, 65535.0f);
+                    uint16_t* pp = prow + x0 + i;
+                    uint16_t* zp = zrow + x0 + i;
+                    auto texel = [&](Lanes& u, Lanes& v) {
+                        u = value(A_U), v = value(A_V);
+                        if (setup.perspective) u = u * z, v = v * z;
+                        u = lane_clamp(u - lane_floor(u * setup.inv_w) * setup.tex_w, -32767.0f, 32767.0f) * lanes(65536.0f);
+                        v = lane_clamp(v - lane_floor(v * setup.inv_h) * setup.tex_h, -32767.0f, 32767.0f) * lanes(65536.0f);
+                    };
+                    Lanes u, v, r = lanes(0), g = r, b = r, fog = r;
+#if defined(__SSE2__) && !defined(KELVARA_SCALAR_RASTER)
+                    __m128i d = _mm_cvttps_epi32(depth);
+                    __m128i below = _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(zp)),
+                                                       _mm_setzero_si128());
+                    __m128i pass = _mm_andnot_si128(_mm_cmpgt_epi32(d, below),
+                                                    _mm_cmpgt_epi32(_mm_set1_epi32(count - i), _mm_set_epi32(3, 2, 1, 0)));
+                    if (_mm_movemask_epi8(pass) == 0) continue;
+#endif
+                    texel(u, v);
+                    if constexpr ((F & GOURAUD) != 0) {
+                        r = lane_clamp(value(A_R), 0, 255);
+                        g = lane_clamp(value(A_G), 0, 255);
+                        b = lane_clamp(value(A_B), 0, 255);
+                    }
+                    if constexpr ((F & FOG) != 0) fog = setup.fog(z, value(A_FOG)) * lanes(256.0f);
+#if defined(__SSE2__) && !defined(KELVARA_SCALAR_RASTER)
+                    shade4<F>(px, c4, pp, zp, pass, d, _mm_cvttps_epi32(u), _mm_cvttps_epi32(v), _mm_cvttps_epi32(r),
+                              _mm_cvttps_epi32(g), _mm_cvttps_epi32(b), _mm_cvttps_epi32(fog));
+#else
+                    alignas(16) int32_t di[4], ui[4], vi[4], ri[4], gi[4], bi[4], ki[4];
+                    store_ints(di, depth), store_ints(ui, u), store_ints(vi, v), store_ints(ki, fog);
+                    store_ints(ri, r), store_ints(gi, g), store_ints(bi, b);
+                    for (int l = 0; l < 4 && i + l < count; ++l) {
+                        if constexpr ((F & GOURAUD) == 0) ri[l] = px.flat_r >> 16, gi[l] = px.flat_g >> 16, bi[l] = px.flat_b >> 16;
+                        shade1<F>(px, pp + l, zp + l, di[l], uint32_t(ui[l]), uint32_t(vi[l]), ri[l], gi[l], bi[l], 0, 0,
+                                  0, ki[l]);
+                    }
+#endif
+                }
+                continue;
             }
-            Point to = span.at(next);
-            int count = next == last ? next - x + 1 : next - x;
-            fill_run<F>(t, f, prow, zrow, x, count, from, to, next - x, flat);
-            from = to;
-            x += count;
+        }
+        // Exact values at x0, every 16 pixels after it and the last pixel,
+        // four points at a time; the runs between them are stepped linearly.
+        const int last = x1 - 1;
+        alignas(16) int32_t at[4];
+        Runs runs;
+        for (int x = x0;;) {
+            for (int k = 0; k < 4; ++k) at[k] = std::min(x + k * run_length, last);
+            setup.runs(row, x0, at, runs);
+            int k = 0;
+            for (; k < 3; ++k) {
+                int from = at[k], to = at[k + 1];
+                if (to == from) {  // a single pixel
+                    fill(prow, zrow, from, 1, runs.template run<F>(k));
+                    break;
+                }
+                fill(prow, zrow, from, to == last ? to - from + 1 : to - from, runs.template run<F>(k));
+                if (to == last) break;
+            }
+            if (k < 3) break;
+            x = at[3];
         }
     }
 }

@@ -2,6 +2,7 @@
 // with a 16-bit depth buffer. Internal to the scene layer.
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -34,8 +35,10 @@ struct RasterTarget {
     float fog_start = 0, fog_end = 1;
     uint32_t fog_r = 0, fog_g = 0, fog_b = 0;
     // Rows drawn: strips of 2^band_shift rows, of which this target draws
-    // those whose number modulo band_count is band_index (all when band_count is 1).
-    int32_t band_shift = 4, band_count = 1, band_index = 0;
+    // strip s when bit (s modulo strip_period) of strip_mask is set (every
+    // strip when strip_period is 1).
+    int32_t band_shift = 4, strip_period = 1;
+    uint64_t strip_mask = 1;
 };
 
 struct RasterFace {
@@ -60,7 +63,9 @@ namespace scene::detail {
 // Draws the polygons given to it, in the order given, by one thread or by
 // several: each thread draws its own strips of rows of every polygon, so the
 // pixels are the same for any number of threads. With one thread each
-// polygon is drawn as it is added.
+// polygon is drawn as it is added; with more the helpers draw their strips
+// of each polygon while the caller goes on adding, and the caller draws its
+// own strips at the end.
 class RasterQueue {
 public:
     RasterQueue();
@@ -80,15 +85,29 @@ public:
 private:
     struct Command {
         RasterFace face;
-        uint32_t target, first, count;
+        const RasterTarget* target;
+        int32_t strip_first, strip_last;  // the strips of rows the polygon may touch
+        uint32_t first, count;            // in the chunk's vertices
     };
+    struct Chunk;
     struct Workers;
-    void draw_band(int band);
+    // Draws this thread's strips of the commands from the first chunk on,
+    // as they are published, until the caller has finished adding.
+    void draw_strips(int thread, uint64_t mask);
+    void publish();
+    void start_chunk();
+    // Which strips each thread draws: the caller, which also works out the
+    // polygons, takes fewer when it finished last.
+    uint64_t strip_mask(int thread) const;
 
     int threads_ = 1;
-    std::vector<RasterTarget> targets_;
-    std::vector<Command> commands_;
-    std::vector<ScreenVertex> vertices_;
+    int period_ = 1;       // strips dealt out in turns of this many
+    int caller_share_ = 1;  // strips of each turn the caller draws
+    bool started_ = false;  // commands were added since the last finish
+    std::vector<std::unique_ptr<Chunk>> chunks_;
+    size_t chunk_index_ = 0;  // the chunk being filled
+    uint32_t unpublished_ = 0;
+    std::deque<RasterTarget> targets_;
     std::unique_ptr<Workers> workers_;
 };
 

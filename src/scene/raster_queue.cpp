@@ -1,19 +1,28 @@
 // Drawing a render's polygons with several threads.
 //
-// The polygons of a render are recorded, then every thread walks the whole
-// list and draws only the rows of its own strips (16 rows each, dealt out in
-// turn, so the sky and the ground are shared evenly). A pixel is only ever
-// touched by one thread, in the order the polygons were given, so the
-// picture does not depend on the number of threads.
+// The polygons of a render are recorded in chunks as they come. Every
+// thread walks the whole list and draws only the rows of its own strips (16
+// rows each, dealt out in turns over the screen, so the sky and the ground
+// are shared evenly), skipping the polygons that touch none of them. The
+// helper threads draw while the caller is still working out and adding
+// polygons; the caller draws its strips once it has added the last. A pixel
+// is only ever touched by one thread, in the order the polygons were given,
+// so the picture does not depend on the number of threads or on who draws
+// which strips.
 #include <algorithm>
-#include <cstdint>
 #include <atomic>
+#include <cmath>
+#include <cstdint>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <new>
 #include <system_error>
 #include <thread>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "scene/raster.h"
 #include "scene/viewport.h"
@@ -39,8 +48,40 @@ int render_threads() {
 
 namespace detail {
 
-// The helper threads: thread k (1 .. threads - 1) draws band k when the
-// generation moves on; the caller draws band 0.
+namespace {
+
+// Strips are dealt out in turns of this many (at most 64: a mask's bits).
+constexpr int strip_turn = 16;
+
+void pause() {
+#if defined(__SSE2__)
+    _mm_pause();
+#else
+    std::this_thread::yield();
+#endif
+}
+
+}  // namespace
+
+struct RasterQueue::Chunk {
+    static constexpr uint32_t command_capacity = 1024, vertex_capacity = 4096;
+    Command commands[command_capacity];
+    ScreenVertex vertices[vertex_capacity];
+    uint32_t commands_used = 0, vertices_used = 0;  // the caller's own count
+    std::atomic<uint32_t> published{0};  // commands the helpers may draw
+    std::atomic<bool> sealed{false};     // full: the rest follow in `next`
+    Chunk* next = nullptr;               // set before `sealed`
+
+    void reset() {
+        commands_used = vertices_used = 0;
+        published.store(0, std::memory_order_relaxed);
+        sealed.store(false, std::memory_order_relaxed);
+        next = nullptr;
+    }
+};
+
+// The helper threads: thread k (1 .. threads - 1) draws its strips when the
+// generation moves on; the caller draws strip set 0.
 struct RasterQueue::Workers {
     std::mutex mutex;
     std::condition_variable start, done;
@@ -48,6 +89,13 @@ struct RasterQueue::Workers {
     int pending = 0;
     bool quit = false;
     std::vector<std::thread> threads;
+    // Per render, set before the helpers start.
+    Chunk* first = nullptr;
+    uint64_t masks[max_render_threads] = {};
+    // Moves on whenever something is published or the render's last polygon is in.
+    std::atomic<uint32_t> progress{0};
+    std::atomic<int> sleepers{0};
+    std::atomic<bool> all_added{false};
 };
 
 RasterQueue::RasterQueue() = default;
@@ -71,9 +119,9 @@ void RasterQueue::set_threads(int count) {
     if (count == 1) return;
     workers_.reset(new (std::nothrow) Workers);
     if (!workers_) return;
-    for (int band = 1; band < count; ++band) {
+    for (int thread = 1; thread < count; ++thread) {
         try {
-            workers_->threads.emplace_back([this, band] {
+            workers_->threads.emplace_back([this, thread] {
                 Workers& w = *workers_;
                 uint64_t seen = 0;
                 for (;;) {
@@ -83,7 +131,7 @@ void RasterQueue::set_threads(int count) {
                         if (w.quit) return;
                         seen = w.generation;
                     }
-                    draw_band(band);
+                    draw_strips(thread, w.masks[thread]);
                     {
                         std::lock_guard<std::mutex> lock(w.mutex);
                         if (--w.pending == 0) w.done.notify_one();
@@ -95,6 +143,48 @@ void RasterQueue::set_threads(int count) {
         }
     }
     threads_ = int(workers_->threads.size()) + 1;
+    period_ = strip_turn;
+    caller_share_ = std::max(1, strip_turn / threads_);
+}
+
+uint64_t RasterQueue::strip_mask(int thread) const {
+    // The caller's strips spread evenly over the turn; the helpers take the
+    // others in turn.
+    uint64_t caller = 0;
+    for (int k = 0; k < caller_share_; ++k) caller |= uint64_t(1) << (k * period_ / caller_share_);
+    if (thread == 0) return caller;
+    uint64_t mask = 0;
+    int helper = 0;
+    for (int s = 0; s < period_; ++s) {
+        if ((caller >> s) & 1) continue;
+        if (helper % (threads_ - 1) == thread - 1) mask |= uint64_t(1) << s;
+        ++helper;
+    }
+    return mask;
+}
+
+void RasterQueue::start_chunk() {
+    if (chunk_index_ + 1 >= chunks_.size()) chunks_.push_back(std::make_unique<Chunk>());
+    Chunk& next = *chunks_[chunk_index_ + 1];
+    next.reset();
+    Chunk& full = *chunks_[chunk_index_];
+    full.published.store(full.commands_used, std::memory_order_release);
+    full.next = &next;
+    full.sealed.store(true, std::memory_order_release);
+    ++chunk_index_;
+    unpublished_ = 0;
+    Workers& w = *workers_;
+    w.progress.fetch_add(1);
+    if (w.sleepers.load() > 0) w.progress.notify_all();
+}
+
+void RasterQueue::publish() {
+    Chunk& c = *chunks_[chunk_index_];
+    c.published.store(c.commands_used, std::memory_order_release);
+    unpublished_ = 0;
+    Workers& w = *workers_;
+    w.progress.fetch_add(1);
+    if (w.sleepers.load() > 0) w.progress.notify_all();
 }
 
 void RasterQueue::add(const RasterTarget& target, const RasterFace& face, const ScreenVertex* v, int count) {
@@ -102,43 +192,132 @@ void RasterQueue::add(const RasterTarget& target, const RasterFace& face, const 
         draw_polygon(target, face, v, count);
         return;
     }
-    if (count < 3) return;
+    if (count < 3 || !target.pixels || !target.depth) return;
+
+    // The strips of rows the polygon may touch; none: nothing to draw.
+    float top = v[0].y, bottom = v[0].y;
+    for (int i = 1; i < count; ++i) top = std::min(top, v[i].y), bottom = std::max(bottom, v[i].y);
+    int32_t row_first = target.clip_y0, row_end = target.clip_y1;
+    if (top >= -1.0e6f && bottom <= 1.0e6f) {  // else (far off or not a number) every row
+        row_first = std::max(row_first, int32_t(std::floor(top)) - 1);
+        row_end = std::min(row_end, int32_t(std::ceil(bottom)) + 1);
+    }
+    if (row_first >= row_end) return;
+
+    if (!started_) {
+        // The render's first polygon: start the helpers on an empty list.
+        started_ = true;
+        if (chunks_.empty()) chunks_.push_back(std::make_unique<Chunk>());
+        chunk_index_ = 0;
+        chunks_[0]->reset();
+        Workers& w = *workers_;
+        w.first = chunks_[0].get();
+        w.all_added.store(false);
+        for (int k = 1; k < threads_; ++k) w.masks[k] = strip_mask(k);
+        {
+            std::lock_guard<std::mutex> lock(w.mutex);
+            w.pending = threads_ - 1;
+            ++w.generation;
+        }
+        w.start.notify_all();
+    }
     if (targets_.empty() || std::memcmp(&targets_.back(), &target, sizeof target) != 0) targets_.push_back(target);
-    commands_.push_back({face, uint32_t(targets_.size() - 1), uint32_t(vertices_.size()), uint32_t(count)});
-    vertices_.insert(vertices_.end(), v, v + count);
+
+    // A polygon of more corners than a chunk holds goes in pieces: fans from
+    // the same first corner, so the same triangles.
+    for (int from = 1; from + 1 < count;) {
+        int piece = std::min(count - from, int(Chunk::vertex_capacity) - 1);
+        Chunk* c = chunks_[chunk_index_].get();
+        if (c->commands_used == Chunk::command_capacity || c->vertices_used + uint32_t(piece) + 1 > Chunk::vertex_capacity) {
+            start_chunk();
+            c = chunks_[chunk_index_].get();
+        }
+        Command& cmd = c->commands[c->commands_used];
+        cmd.face = face;
+        cmd.target = &targets_.back();
+        cmd.strip_first = row_first >> target.band_shift;
+        cmd.strip_last = (row_end - 1) >> target.band_shift;
+        cmd.first = c->vertices_used;
+        cmd.count = uint32_t(piece) + 1;
+        c->vertices[c->vertices_used++] = v[0];
+        for (int i = 0; i < piece; ++i) c->vertices[c->vertices_used++] = v[from + i];
+        ++c->commands_used;
+        if (++unpublished_ == 32) publish();
+        from += piece - 1;
+    }
 }
 
-void RasterQueue::draw_band(int band) {
+void RasterQueue::draw_strips(int thread, uint64_t mask) {
+    Workers& w = *workers_;
+    const RasterTarget* current = nullptr;
     RasterTarget t;
-    uint32_t current = UINT32_MAX;
-    for (const Command& c : commands_) {
-        if (c.target != current) {
-            current = c.target;
-            t = targets_[current];
-            t.band_count = threads_;
-            t.band_index = band;
+    auto touches = [&](const Command& cmd) {
+        if (cmd.strip_last - cmd.strip_first + 1 >= period_) return mask != 0;
+        for (int32_t s = cmd.strip_first; s <= cmd.strip_last; ++s)
+            if ((mask >> (s % period_)) & 1) return true;
+        return false;
+    };
+    Chunk* c = w.first;
+    uint32_t i = 0;
+    for (;;) {
+        uint32_t seen = w.progress.load();
+        uint32_t n = c->published.load(std::memory_order_acquire);
+        if (i < n) {
+            for (; i < n; ++i) {
+                const Command& cmd = c->commands[i];
+                if (!touches(cmd)) continue;
+                if (cmd.target != current) {
+                    current = cmd.target;
+                    t = *current;
+                    t.strip_period = period_;
+                    t.strip_mask = mask;
+                }
+                draw_polygon(t, cmd.face, c->vertices + cmd.first, int(cmd.count));
+            }
+            continue;
         }
-        draw_polygon(t, c.face, vertices_.data() + c.first, int(c.count));
+        if (c->sealed.load(std::memory_order_acquire)) {
+            if (i < c->published.load(std::memory_order_acquire)) continue;
+            c = c->next;
+            i = 0;
+            continue;
+        }
+        if (w.all_added.load(std::memory_order_acquire)) {
+            if (i < c->published.load(std::memory_order_acquire)) continue;
+            return;
+        }
+        // Nothing new yet (a helper: the caller only draws once everything is in): wait a little, then sleep until there is.
+        bool moved = false;
+        for (int k = 0; k < 2000 && !moved; ++k) {
+            pause();
+            moved = w.progress.load(std::memory_order_relaxed) != seen;
+        }
+        if (moved) continue;
+        w.sleepers.fetch_add(1);
+        w.progress.wait(seen);
+        w.sleepers.fetch_sub(1);
     }
 }
 
 void RasterQueue::finish() {
-    if (commands_.empty()) return;
+    if (!started_) return;
     Workers& w = *workers_;
-    {
-        std::lock_guard<std::mutex> lock(w.mutex);
-        w.pending = threads_ - 1;
-        ++w.generation;
-    }
-    w.start.notify_all();
-    draw_band(0);
+    publish();
+    w.all_added.store(true);
+    w.progress.fetch_add(1);
+    if (w.sleepers.load() > 0) w.progress.notify_all();
+    draw_strips(0, strip_mask(0));
+    bool helpers_busy;
     {
         std::unique_lock<std::mutex> lock(w.mutex);
+        helpers_busy = w.pending > 0;
         w.done.wait(lock, [&] { return w.pending == 0; });
     }
+    // The next render's share: more for the caller when the helpers were
+    // still drawing after it had done its part, less when they waited for it.
+    caller_share_ = std::clamp(caller_share_ + (helpers_busy ? 1 : -1), 1, period_ - (threads_ - 1));
+    started_ = false;
     targets_.clear();
-    commands_.clear();
-    vertices_.clear();
 }
 
 }  // namespace detail
