@@ -185,6 +185,15 @@ inline void store_ints(int32_t* out, Lanes v) {
 #endif
 inline Lanes lane_clamp(Lanes v, float lo, float hi) { return lane_min(lane_max(v, lanes(lo)), lanes(hi)); }
 
+// n[k] / d[k] for four pairs with one division.
+inline void divide4(const float n[4], const float d[4], float out[4]) {
+#if defined(__SSE2__)
+    _mm_storeu_ps(out, _mm_div_ps(_mm_loadu_ps(n), _mm_loadu_ps(d)));
+#else
+    for (int k = 0; k < 4; ++k) out[k] = n[k] / d[k];
+#endif
+}
+
 // What a triangle's runs are computed from: its planes and the target's
 // depth and fog constants, as lanes.
 template <unsigned F>
@@ -202,12 +211,14 @@ struct RowSetup {
         fog_range = t.fog_end > t.fog_start;
         fog_start = lanes(t.fog_start);
         fog_end = lanes(t.fog_end);
-        fog_scale = lanes(fog_range ? 1.0f / (t.fog_end - t.fog_start) : 0.0f);
         perspective = f.perspective;
-        if constexpr ((F & TEX) != 0) {
-            float w = float(f.texture->width), h = float(f.texture->height);
-            tex_w = lanes(w), tex_h = lanes(h), inv_w = lanes(1.0f / w), inv_h = lanes(1.0f / h);
-        }
+        float w = 1, h = 1;
+        if constexpr ((F & TEX) != 0) w = float(f.texture->width), h = float(f.texture->height);
+        const float ones[4] = {1, 1, 1, 1}, of[4] = {fog_range ? t.fog_end - t.fog_start : 1.0f, w, h, 1};
+        float inv[4];
+        divide4(ones, of, inv);
+        fog_scale = lanes(fog_range ? inv[0] : 0.0f);
+        if constexpr ((F & TEX) != 0) tex_w = lanes(w), tex_h = lanes(h), inv_w = lanes(inv[1]), inv_h = lanes(inv[2]);
     }
 
     // The runs between the points at columns xs (xs[k + 1] - xs[k] pixels
@@ -611,7 +622,13 @@ void draw_triangle(const RasterTarget& t, const RasterFace& f, const ScreenVerte
     values(a, va_);
     values(b, vb_);
     values(c, vc_);
-    float inv_area = 1.0f / area;
+    // 1 / area and the edges' slopes, with one division.
+    const bool top_half = b.y > a.y, bottom_half = c.y > b.y;
+    const float over[4] = {1, c.x - a.x, b.x - a.x, c.x - b.x},
+                under[4] = {area, c.y - a.y, top_half ? b.y - a.y : 1.0f, bottom_half ? c.y - b.y : 1.0f};
+    float quotients[4];
+    divide4(over, under, quotients);
+    float inv_area = quotients[0];
     each_plane<F>([&](auto I) {
         float d1 = vb_[I] - va_[I], d2 = vc_[I] - va_[I];
         tri.ddx[I] = (d1 * e2y - d2 * e1y) * inv_area;
@@ -659,9 +676,9 @@ void draw_triangle(const RasterTarget& t, const RasterFace& f, const ScreenVerte
         fill_one<F>(px, pp, zp, count, s);
     };
 
-    float long_slope = (c.x - a.x) / (c.y - a.y);
-    float top_slope = b.y > a.y ? (b.x - a.x) / (b.y - a.y) : 0;
-    float bottom_slope = c.y > b.y ? (c.x - b.x) / (c.y - b.y) : 0;
+    float long_slope = quotients[1];
+    float top_slope = top_half ? quotients[2] : 0;
+    float bottom_slope = bottom_half ? quotients[3] : 0;
     float guard_lo_x = float(t.clip_x0) - 1, guard_hi_x = float(t.clip_x1) + 1;
 
     for (int y = y_first; y < y_end; ++y) {
