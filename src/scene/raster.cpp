@@ -436,7 +436,7 @@ template <unsigned F>
 void fill_four(const Pixels& px, const Pixels4& c4, uint16_t* p, uint16_t* zp, int count, RunState& s) {
     const __m128i zero = _mm_setzero_si128();
     __m128i z = lanes_of(uint32_t(s.z), uint32_t(s.dz)), u = lanes_of(s.u, s.du), v = lanes_of(s.v, s.dv);
-    const __m128i z4 = _mm_set1_epi32(4 * s.dz), u4 = _mm_set1_epi32(int32_t(4 * s.du)),
+    const __m128i z4 = _mm_set1_epi32(int32_t(4 * uint32_t(s.dz))), u4 = _mm_set1_epi32(int32_t(4 * s.du)),
                   v4 = _mm_set1_epi32(int32_t(4 * s.dv));
     __m128i r, g, b, r4, g4, b4;
     if constexpr ((F & GOURAUD) != 0) {
@@ -556,7 +556,7 @@ template <unsigned F>
     for (int i = 0; i < count; ++i) {
         shade1<F>(px, p + i, zp + i, s.z >> depth_shift, s.u, s.v, s.r >> 16, s.g >> 16, s.b >> 16, s.sr >> 16,
                   s.sg >> 16, s.sb >> 16, s.fog >> 16);
-        s.z += s.dz;
+        s.z = int32_t(uint32_t(s.z) + uint32_t(s.dz));  // may pass the range after the last pixel
         if constexpr ((F & TEX) != 0) s.u += s.du, s.v += s.dv;
         if constexpr ((F & GOURAUD) != 0) s.r += s.dr, s.g += s.dg, s.b += s.db;
         if constexpr ((F & SPEC) != 0) s.sr += s.dsr, s.sg += s.dsg, s.sb += s.dsb;
