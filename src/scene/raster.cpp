@@ -2,11 +2,14 @@
 //
 // Each triangle is set up as planes over the screen (value = base + x slope +
 // y slope) for 1/z and for what its kind of face needs of the texture
-// coordinates, the colours and the vertex fog. A span is cut into runs of up
-// to 16 pixels; at the ends of each run the depth, the perspective-correct
-// texture coordinates and the table fog are computed exactly, and stepped
-// linearly in between, so the per-pixel work is a few additions, the depth
-// test, a texel fetch and the 5-6-5 write.
+// coordinates, the colours and the vertex fog. A row of up to 16 pixels of a
+// textured face that neither blends nor adds a specular colour (most of a
+// course, and nearly all of a distant one) is worked out exactly at every
+// pixel, four pixels at a time. Any other row is cut into runs of up to 16
+// pixels: at the ends of each run the depth, the perspective-correct texture
+// coordinates and the table fog are computed exactly (four run ends at a
+// time), and stepped linearly in between, so the per-pixel work is a few
+// additions, the depth test, a texel fetch and the 5-6-5 write.
 #include "scene/raster.h"
 
 #include <algorithm>
