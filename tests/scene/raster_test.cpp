@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <set>
 
+#include "scene/raster.h"
 #include "scene/scene.h"
 #include "scene_fixture.h"
 
@@ -110,6 +112,62 @@ TEST(RasterThreads, AnyNumberOfThreadsDrawsTheSamePixels) {
         }
     }
     scene::set_render_threads(1);
+}
+
+// The thread queue on its own: thousands of small triangles (more than the
+// queue keeps in one piece) and a polygon of more corners than it keeps
+// together, which it hands on as several fans from the same first corner.
+TEST(RasterThreads, ThousandsOfPolygonsAndAHugeOneDrawTheSamePixelsByAnyNumberOfThreads) {
+    using namespace scene::detail;
+    const int W = 160, H = 120;
+    auto draw = [&](int threads, std::vector<uint16_t>& pixels, std::vector<uint16_t>& depth) {
+        pixels.assign(size_t(W) * H, 0);
+        depth.assign(size_t(W) * H, 0xFFFF);
+        RasterTarget t;
+        t.pixels = pixels.data();
+        t.pitch = W;
+        t.depth = depth.data();
+        t.depth_pitch = W;
+        t.clip_x1 = W;
+        t.clip_y1 = H;
+        t.depth_scale = 65535.0f / 299;
+        RasterFace face;
+        face.gouraud = true;
+        RasterQueue queue;
+        queue.set_threads(threads);
+        std::mt19937 rng(5);
+        std::uniform_real_distribution<float> X(-10, W + 10), Y(-10, H + 10), D(-6, 6), Z(2, 100), C(0, 255);
+        auto corner = [&](float x, float y, float z) {
+            ScreenVertex v{};
+            v.x = x, v.y = y, v.z = z, v.invz = 1 / z;
+            v.r = C(rng), v.g = C(rng), v.b = C(rng);
+            return v;
+        };
+        for (int n = 0; n < 3000; ++n) {
+            float x = X(rng), y = Y(rng);
+            ScreenVertex v[3] = {corner(x + D(rng), y + D(rng), Z(rng)), corner(x + D(rng), y + D(rng), Z(rng)),
+                                 corner(x + D(rng), y + D(rng), Z(rng))};
+            queue.add(t, face, v, 3);
+        }
+        // Round and round a hexagon from its centre, each wedge nearer than
+        // the last, so the picture shows the last six.
+        std::vector<ScreenVertex> disc{corner(80, 60, 20)};
+        for (int k = 0; k < 4100; ++k) {
+            float a = float(k % 6) * 1.0471976f;
+            disc.push_back(corner(80 + 50 * std::cos(a), 60 + 50 * std::sin(a), 95 - 0.02f * float(k)));
+        }
+        queue.add(t, face, disc.data(), int(disc.size()));
+        queue.finish();
+    };
+    std::vector<uint16_t> one_pixels, one_depth;
+    draw(1, one_pixels, one_depth);
+    ASSERT_NE(one_depth[60 * W + 80], 0xFFFF) << "the hexagon should cover the middle";
+    for (int threads : {2, 3, 8}) {
+        std::vector<uint16_t> pixels, depth;
+        draw(threads, pixels, depth);
+        EXPECT_EQ(pixels, one_pixels) << threads << " threads";
+        EXPECT_EQ(depth, one_depth) << threads << " threads";
+    }
 }
 
 class RasterFilterTest : public scene_test::SceneFixture {};
