@@ -21,6 +21,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace scene::detail {
 namespace {
@@ -372,7 +375,10 @@ template <unsigned F>
     const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi32(1);
     const __m128i wmask = c4.wmask, hmask = c4.hmask, wshift = c4.wshift;
     const uint32_t* texels = px.texels;
-    __m128i texel = gather(texels, texel_index(u, v, wmask, hmask, wshift));
+    // The nearest texel: the colour itself, or (filtered) what decides a keyed
+    // texture's cut-out and stands in for keyed neighbours.
+    __m128i texel = zero;
+    if constexpr ((F & (KEY | LINEAR)) != LINEAR) texel = gather(texels, texel_index(u, v, wmask, hmask, wshift));
     if constexpr ((F & KEY) != 0) pass = _mm_and_si128(pass, _mm_cmpeq_epi32(_mm_srli_epi32(texel, 24), zero));
     __m128i lo, hi;  // pixels 0-1 and 2-3, 16-bit blue, green, red, key
     if constexpr ((F & LINEAR) != 0) {
@@ -481,6 +487,272 @@ void fill_four(const Pixels& px, const Pixels4& c4, uint16_t* p, uint16_t* zp, i
         s.b = int32_t(uint32_t(s.b) + n * uint32_t(s.db));
     }
     if constexpr ((F & FOG) != 0) s.fog = int32_t(uint32_t(s.fog) + n * uint32_t(s.dfog));
+}
+#endif
+
+#if defined(__SSE2__) && !defined(KELVARA_SCALAR_RASTER) && defined(__x86_64__) && defined(__GNUC__) && \
+    !defined(KELVARA_NO_AVX2)
+// On a machine with AVX2 (found out as the game starts) the same pixels are
+// drawn eight a step, with the same numbers as the four-pixel loop: compile
+// with KELVARA_NO_AVX2 defined to draw four a step everywhere and compare.
+#define KELVARA_AVX2 1
+#define AVX2_FN __attribute__((target("avx2")))
+#define AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
+
+const bool machine_has_avx2 = __builtin_cpu_supports("avx2");
+bool have_avx2 = machine_has_avx2;  // and the eight-pixel steps are not turned off
+
+// The eight-pixel loop's constants for one row.
+struct Pixels8 {
+    __m256i wmask, hmask, fog_colour, flat_colour;
+    __m128i wshift;
+};
+
+AVX2_INLINE Pixels8 pixels8(const Pixels& px, const RasterTarget& t) {
+    Pixels8 c;
+    c.wmask = _mm256_set1_epi32(int32_t(px.wmask));
+    c.hmask = _mm256_set1_epi32(int32_t(px.hmask));
+    c.wshift = _mm_cvtsi32_si128(px.wshift);
+    c.fog_colour = _mm256_set_epi16(0, int16_t(t.fog_r), int16_t(t.fog_g), int16_t(t.fog_b), 0, int16_t(t.fog_r),
+                                    int16_t(t.fog_g), int16_t(t.fog_b), 0, int16_t(t.fog_r), int16_t(t.fog_g),
+                                    int16_t(t.fog_b), 0, int16_t(t.fog_r), int16_t(t.fog_g), int16_t(t.fog_b));
+    const int16_t fr = int16_t((px.flat_r >> 16) + 1), fg = int16_t((px.flat_g >> 16) + 1),
+                  fb = int16_t((px.flat_b >> 16) + 1);
+    c.flat_colour = _mm256_set_epi16(0, fr, fg, fb, 0, fr, fg, fb, 0, fr, fg, fb, 0, fr, fg, fb);
+    return c;
+}
+
+// Eight lanes: base + k * step, k = 0 .. 7.
+AVX2_INLINE __m256i lanes8(uint32_t base, uint32_t step) {
+    return _mm256_add_epi32(_mm256_set1_epi32(int32_t(base)),
+                            _mm256_mullo_epi32(_mm256_set1_epi32(int32_t(step)), _mm256_set_epi32(7, 6, 5, 4, 3, 2, 1, 0)));
+}
+AVX2_INLINE __m256i step8(int32_t step) { return _mm256_set1_epi32(int32_t(8 * uint32_t(step))); }
+AVX2_INLINE __m256 all8(float v) { return _mm256_set1_ps(v); }
+AVX2_INLINE __m256 clamp8(__m256 v, float lo, float hi) { return _mm256_min_ps(_mm256_max_ps(v, all8(lo)), all8(hi)); }
+AVX2_INLINE __m256 floor8(__m256 v) {
+    __m256 w = _mm256_cvtepi32_ps(_mm256_cvttps_epi32(v));
+    return _mm256_sub_ps(w, _mm256_and_ps(_mm256_cmp_ps(w, v, _CMP_GT_OS), all8(1.0f)));
+}
+// Eight 32-bit values (up to 65535; below 0 counts as 0) as 16-bit ones.
+AVX2_INLINE __m128i narrow8(__m256i v) {
+    return _mm_packus_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+}
+// c where it is not keyed, else the nearest texel.
+AVX2_INLINE __m256i unkeyed8(__m256i c, __m256i nearest) {
+    __m256i plain = _mm256_cmpeq_epi32(_mm256_srli_epi32(c, 24), _mm256_setzero_si256());
+    return _mm256_blendv_epi8(nearest, c, plain);
+}
+
+// As spread and mix16, on pixels 0-1 and 4-5 (lo), 2-3 and 6-7 (hi).
+AVX2_INLINE void spread8(__m256i w, __m256i& lo, __m256i& hi) {
+    __m256i w16 = _mm256_packs_epi32(w, w);
+    __m256i pairs = _mm256_unpacklo_epi16(w16, w16);
+    lo = _mm256_unpacklo_epi32(pairs, pairs);
+    hi = _mm256_unpackhi_epi32(pairs, pairs);
+}
+AVX2_INLINE __m256i mix16x8(__m256i a, __m256i b, __m256i w) {
+    __m256i keep = _mm256_sub_epi16(_mm256_set1_epi16(256), w);
+    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(a, keep), _mm256_mullo_epi16(b, w)), 8);
+}
+
+// As pairs, for eight sample points.
+AVX2_INLINE void pairs8(const uint32_t* texels, __m256i x, __m256i row, __m256i wmask, __m256i& left, __m256i& right) {
+    __m256i at = _mm256_or_si256(row, x);
+    __m256i p_lo, p_hi;  // the pairs of points 0-3 and 4-7
+    const auto* base = reinterpret_cast<const long long*>(texels);
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(x, wmask)) == 0) {
+        p_lo = _mm256_i32gather_epi64(base, _mm256_castsi256_si128(at), 4);
+        p_hi = _mm256_i32gather_epi64(base, _mm256_extracti128_si256(at, 1), 4);
+    } else {  // a sample in the last column: its right neighbour is the row's first texel
+        alignas(32) uint32_t a[8], xs[8];
+        alignas(32) uint64_t pair[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(a), at);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(xs), x);
+        uint32_t last = uint32_t(_mm256_cvtsi256_si32(wmask));
+        for (int j = 0; j < 8; ++j)
+            pair[j] = texels[a[j]] | uint64_t(texels[xs[j] == last ? a[j] - last : a[j] + 1]) << 32;
+        p_lo = _mm256_load_si256(reinterpret_cast<const __m256i*>(pair));
+        p_hi = _mm256_load_si256(reinterpret_cast<const __m256i*>(pair + 4));
+    }
+    __m256 a = _mm256_castsi256_ps(p_lo), b = _mm256_castsi256_ps(p_hi);
+    left = _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0))),
+                                    _MM_SHUFFLE(3, 1, 2, 0));
+    right = _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1))),
+                                     _MM_SHUFFLE(3, 1, 2, 0));
+}
+
+// As shade4, for eight pixels.
+template <unsigned F>
+AVX2_INLINE void shade8(const Pixels& px, const Pixels8& c8, uint16_t* p, uint16_t* zp, __m256i pass, __m256i d,
+                        __m256i u, __m256i v, __m256i cr, __m256i cg, __m256i cb, __m256i k) {
+    const __m256i zero = _mm256_setzero_si256(), one = _mm256_set1_epi32(1);
+    const __m256i wmask = c8.wmask, hmask = c8.hmask;
+    const __m128i wshift = c8.wshift;
+    const auto* texels = px.texels;
+    __m256i texel = zero;
+    if constexpr ((F & (KEY | LINEAR)) != LINEAR) {
+        __m256i col = _mm256_and_si256(_mm256_srli_epi32(u, 16), wmask);
+        __m256i row = _mm256_sll_epi32(_mm256_and_si256(_mm256_srli_epi32(v, 16), hmask), wshift);
+        texel = _mm256_i32gather_epi32(reinterpret_cast<const int*>(texels), _mm256_or_si256(row, col), 4);
+    }
+    if constexpr ((F & KEY) != 0)
+        pass = _mm256_and_si256(pass, _mm256_cmpeq_epi32(_mm256_srli_epi32(texel, 24), zero));
+    __m256i lo, hi;
+    if constexpr ((F & LINEAR) != 0) {
+        __m256i us = _mm256_sub_epi32(u, _mm256_set1_epi32(0x8000)), vs = _mm256_sub_epi32(v, _mm256_set1_epi32(0x8000));
+        __m256i x0 = _mm256_and_si256(_mm256_srli_epi32(us, 16), wmask);
+        __m256i vrow = _mm256_srli_epi32(vs, 16);
+        __m256i y0 = _mm256_sll_epi32(_mm256_and_si256(vrow, hmask), wshift);
+        __m256i y1 = _mm256_sll_epi32(_mm256_and_si256(_mm256_add_epi32(vrow, one), hmask), wshift);
+        __m256i t00, t10, t01, t11;
+        pairs8(texels, x0, y0, wmask, t00, t10);
+        pairs8(texels, x0, y1, wmask, t01, t11);
+        if constexpr ((F & KEY) != 0) {
+            t00 = unkeyed8(t00, texel), t10 = unkeyed8(t10, texel);
+            t01 = unkeyed8(t01, texel), t11 = unkeyed8(t11, texel);
+        }
+        __m256i fx_lo, fx_hi, fy_lo, fy_hi;
+        spread8(_mm256_and_si256(_mm256_srli_epi32(us, 8), _mm256_set1_epi32(255)), fx_lo, fx_hi);
+        spread8(_mm256_and_si256(_mm256_srli_epi32(vs, 8), _mm256_set1_epi32(255)), fy_lo, fy_hi);
+        lo = mix16x8(mix16x8(_mm256_unpacklo_epi8(t00, zero), _mm256_unpacklo_epi8(t10, zero), fx_lo),
+                     mix16x8(_mm256_unpacklo_epi8(t01, zero), _mm256_unpacklo_epi8(t11, zero), fx_lo), fy_lo);
+        hi = mix16x8(mix16x8(_mm256_unpackhi_epi8(t00, zero), _mm256_unpackhi_epi8(t10, zero), fx_hi),
+                     mix16x8(_mm256_unpackhi_epi8(t01, zero), _mm256_unpackhi_epi8(t11, zero), fx_hi), fy_hi);
+    } else {
+        lo = _mm256_unpacklo_epi8(texel, zero);
+        hi = _mm256_unpackhi_epi8(texel, zero);
+    }
+    __m256i colour_lo = c8.flat_colour, colour_hi = c8.flat_colour;
+    if constexpr ((F & GOURAUD) != 0) {
+        __m256i b1 = _mm256_add_epi32(cb, one), g1 = _mm256_add_epi32(cg, one), r1 = _mm256_add_epi32(cr, one);
+        __m256i bg = _mm256_unpacklo_epi16(_mm256_packs_epi32(b1, b1), _mm256_packs_epi32(g1, g1));
+        __m256i rn = _mm256_unpacklo_epi16(_mm256_packs_epi32(r1, r1), zero);
+        colour_lo = _mm256_unpacklo_epi32(bg, rn);
+        colour_hi = _mm256_unpackhi_epi32(bg, rn);
+    }
+    lo = _mm256_srli_epi16(_mm256_mullo_epi16(lo, colour_lo), 8);
+    hi = _mm256_srli_epi16(_mm256_mullo_epi16(hi, colour_hi), 8);
+    if constexpr ((F & FOG) != 0) {
+        __m256i k_lo, k_hi;
+        spread8(k, k_lo, k_hi);
+        lo = mix16x8(lo, c8.fog_colour, k_lo);
+        hi = mix16x8(hi, c8.fog_colour, k_hi);
+    }
+    __m256i c = _mm256_packus_epi16(lo, hi);  // 0x..RRGGBB per pixel, pixels 0-3 then 4-7
+    __m256i c565 = _mm256_or_si256(
+        _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(c, 8), _mm256_set1_epi32(0xF800)),
+                        _mm256_and_si256(_mm256_srli_epi32(c, 5), _mm256_set1_epi32(0x07E0))),
+        _mm256_and_si256(_mm256_srli_epi32(c, 3), _mm256_set1_epi32(0x001F)));
+    __m128i m16 = _mm_packs_epi32(_mm256_castsi256_si128(pass), _mm256_extracti128_si256(pass, 1));
+    __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_blendv_epi8(old, narrow8(c565), m16));
+    __m128i old_z = _mm_loadu_si128(reinterpret_cast<const __m128i*>(zp));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(zp), _mm_blendv_epi8(old_z, narrow8(d), m16));
+}
+
+// The depth test of eight pixels, those past `left` left out.
+AVX2_INLINE __m256i passing8(__m256i d, const uint16_t* zp, int left) {
+    __m256i below = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(zp)));
+    __m256i in_row = _mm256_cmpgt_epi32(_mm256_set1_epi32(left), _mm256_set_epi32(7, 6, 5, 4, 3, 2, 1, 0));
+    return _mm256_andnot_si256(_mm256_cmpgt_epi32(d, below), in_row);
+}
+
+// As fill_four, eight a step.
+template <unsigned F>
+AVX2_FN void fill_eight(const Pixels& px, const Pixels8& c8, uint16_t* p, uint16_t* zp, int count, RunState& s) {
+    __m256i z = lanes8(uint32_t(s.z), uint32_t(s.dz)), u = lanes8(s.u, s.du), v = lanes8(s.v, s.dv);
+    const __m256i z8 = step8(s.dz), u8 = step8(int32_t(s.du)), v8 = step8(int32_t(s.dv));
+    __m256i r = _mm256_setzero_si256(), g = r, b = r, r8 = r, g8 = r, b8 = r, fog = r, fog8 = r;
+    if constexpr ((F & GOURAUD) != 0) {
+        r = lanes8(uint32_t(s.r), uint32_t(s.dr)), g = lanes8(uint32_t(s.g), uint32_t(s.dg));
+        b = lanes8(uint32_t(s.b), uint32_t(s.db));
+        r8 = step8(s.dr), g8 = step8(s.dg), b8 = step8(s.db);
+    }
+    if constexpr ((F & FOG) != 0) fog = lanes8(uint32_t(s.fog), uint32_t(s.dfog)), fog8 = step8(s.dfog);
+    for (int i = 0; i < count; i += 8) {
+        __m256i d = _mm256_srai_epi32(z, depth_shift);
+        __m256i pass = passing8(d, zp + i, count - i);
+        if (!_mm256_testz_si256(pass, pass)) {
+            shade8<F>(px, c8, p + i, zp + i, pass, d, u, v, _mm256_srai_epi32(r, 16), _mm256_srai_epi32(g, 16),
+                      _mm256_srai_epi32(b, 16), _mm256_srai_epi32(fog, 16));
+        }
+        z = _mm256_add_epi32(z, z8), u = _mm256_add_epi32(u, u8), v = _mm256_add_epi32(v, v8);
+        if constexpr ((F & GOURAUD) != 0) r = _mm256_add_epi32(r, r8), g = _mm256_add_epi32(g, g8), b = _mm256_add_epi32(b, b8);
+        if constexpr ((F & FOG) != 0) fog = _mm256_add_epi32(fog, fog8);
+    }
+    uint32_t n = uint32_t(count);
+    s.z = int32_t(uint32_t(s.z) + n * uint32_t(s.dz));
+    s.u += n * s.du, s.v += n * s.dv;
+    if constexpr ((F & GOURAUD) != 0) {
+        s.r = int32_t(uint32_t(s.r) + n * uint32_t(s.dr));
+        s.g = int32_t(uint32_t(s.g) + n * uint32_t(s.dg));
+        s.b = int32_t(uint32_t(s.b) + n * uint32_t(s.db));
+    }
+    if constexpr ((F & FOG) != 0) s.fog = int32_t(uint32_t(s.fog) + n * uint32_t(s.dfog));
+}
+
+// A triangle's constants of the eight-pixel steps.
+struct Wide8 {
+    Pixels8 c8;
+    __m256 front, depth_scale, tex_w, tex_h, inv_w, inv_h, fog_start, fog_scale, fog_end;
+    __m256 ddx[A_COUNT];
+};
+
+template <unsigned F>
+AVX2_FN void prepare8(Wide8& w, const RowSetup<F>& setup, const Triangle& tri, const Pixels& px, const RasterTarget& t) {
+    w.c8 = pixels8(px, t);
+    w.front = all8(_mm_cvtss_f32(setup.front)), w.depth_scale = all8(_mm_cvtss_f32(setup.depth_scale));
+    w.tex_w = all8(_mm_cvtss_f32(setup.tex_w)), w.tex_h = all8(_mm_cvtss_f32(setup.tex_h));
+    w.inv_w = all8(_mm_cvtss_f32(setup.inv_w)), w.inv_h = all8(_mm_cvtss_f32(setup.inv_h));
+    w.fog_start = all8(_mm_cvtss_f32(setup.fog_start)), w.fog_scale = all8(_mm_cvtss_f32(setup.fog_scale));
+    w.fog_end = all8(_mm_cvtss_f32(setup.fog_end));
+    for (int a = 0; a < A_COUNT; ++a)
+        if (uses<F>(a)) w.ddx[a] = all8(tri.ddx[a]);
+}
+
+// A short row (see draw_triangle), eight pixels a step, with the numbers of
+// the four-pixel steps.
+template <unsigned F>
+AVX2_FN void short_row8(const Wide8& w, const RowSetup<F>& setup, const Pixels& px, const float row[A_COUNT],
+                        uint16_t* pp, uint16_t* zp, int count) {
+    const Pixels8& c8 = w.c8;
+    const __m256 front = w.front, depth_scale = w.depth_scale, tex_w = w.tex_w, tex_h = w.tex_h, inv_w = w.inv_w,
+                 inv_h = w.inv_h;
+    const __m256* ddx = w.ddx;
+    __m256 at_first[A_COUNT];
+    for (int a = 0; a < A_COUNT; ++a)
+        if (uses<F>(a)) at_first[a] = all8(row[a]);
+    for (int i = 0; i < count; i += 8) {
+        const __m256 j = _mm256_add_ps(_mm256_set_ps(7, 6, 5, 4, 3, 2, 1, 0), all8(float(i)));
+#define VALUE(I) _mm256_add_ps(at_first[I], _mm256_mul_ps(ddx[I], j))
+        __m256 z = _mm256_div_ps(all8(1.0f), _mm256_max_ps(VALUE(A_INVZ), all8(1e-12f)));
+        __m256i d = _mm256_cvttps_epi32(clamp8(_mm256_mul_ps(_mm256_sub_ps(z, front), depth_scale), 0.0f, 65535.0f));
+        __m256i pass = passing8(d, zp + i, count - i);
+        if (_mm256_testz_si256(pass, pass)) continue;
+        __m256 u = VALUE(A_U), v = VALUE(A_V);
+        if (setup.perspective) u = _mm256_mul_ps(u, z), v = _mm256_mul_ps(v, z);
+        u = _mm256_mul_ps(clamp8(_mm256_sub_ps(u, _mm256_mul_ps(floor8(_mm256_mul_ps(u, inv_w)), tex_w)), -32767.0f, 32767.0f),
+                          all8(65536.0f));
+        v = _mm256_mul_ps(clamp8(_mm256_sub_ps(v, _mm256_mul_ps(floor8(_mm256_mul_ps(v, inv_h)), tex_h)), -32767.0f, 32767.0f),
+                          all8(65536.0f));
+        __m256i cr = _mm256_setzero_si256(), cg = cr, cb = cr, k = cr;
+        if constexpr ((F & GOURAUD) != 0) {
+            cr = _mm256_cvttps_epi32(clamp8(VALUE(A_R), 0, 255));
+            cg = _mm256_cvttps_epi32(clamp8(VALUE(A_G), 0, 255));
+            cb = _mm256_cvttps_epi32(clamp8(VALUE(A_B), 0, 255));
+        }
+        if constexpr ((F & FOG) != 0) {
+            __m256 fog;
+            if (!setup.table_fog) fog = clamp8(VALUE(A_FOG), 0, 1);
+            else if (setup.fog_range)
+                fog = clamp8(_mm256_mul_ps(_mm256_sub_ps(z, w.fog_start), w.fog_scale), 0, 1);
+            else fog = _mm256_and_ps(_mm256_cmp_ps(z, w.fog_end, _CMP_GE_OS), all8(1.0f));
+            k = _mm256_cvttps_epi32(_mm256_mul_ps(fog, all8(256.0f)));
+        }
+        shade8<F>(px, c8, pp + i, zp + i, pass, d, _mm256_cvttps_epi32(u), _mm256_cvttps_epi32(v), cr, cg, cb, k);
+#undef VALUE
+    }
 }
 #endif
 
@@ -660,6 +932,15 @@ void draw_triangle(const RasterTarget& t, const RasterFace& f, const ScreenVerte
     }();
 #endif
     const RowSetup<F> setup(t, f, tri);
+#if KELVARA_AVX2
+    // The eight-pixel steps' constants, made when first needed.
+    alignas(32) Wide8 wide;
+    bool wide_made = false;
+    auto wide8 = [&]() -> const Wide8& {
+        if (!wide_made) prepare8<F>(wide, setup, tri, px, t), wide_made = true;
+        return wide;
+    };
+#endif
 
     // Draws one run of the row's runs.
     auto fill = [&](uint16_t* prow, uint16_t* zrow, int x, int count, RunState s) {
@@ -668,6 +949,14 @@ void draw_triangle(const RasterTarget& t, const RasterFace& f, const ScreenVerte
         uint16_t* zp = zrow + x;
 #if defined(__SSE2__) && !defined(KELVARA_SCALAR_RASTER)
         if constexpr (four_at_a_time<F>) {
+#if KELVARA_AVX2
+            if (have_avx2) {
+                int whole = x + ((count + 7) & ~7) <= t.clip_x1 ? count : count & ~7;
+                if (whole) fill_eight<F>(px, wide8().c8, pp, zp, whole, s);
+                pp += whole, zp += whole, x += whole, count -= whole;
+                if (!count) return;
+            }
+#endif
             // The last step of four may run past the run inside the clip
             // rectangle; at its right edge the odd pixels go one at a time.
             int whole = x + ((count + 3) & ~3) <= t.clip_x1 ? count : count & ~3;
@@ -713,6 +1002,12 @@ void draw_triangle(const RasterTarget& t, const RasterFace& f, const ScreenVerte
             // time (the last four may run past the row inside the clip rectangle).
             int count = x1 - x0;
             if (count <= run_length && x0 + ((count + 3) & ~3) <= t.clip_x1) {
+#if KELVARA_AVX2
+                if (count > 4 && have_avx2 && x0 + ((count + 7) & ~7) <= t.clip_x1) {
+                    short_row8<F>(wide8(), setup, px, row, prow + x0, zrow + x0, count);
+                    continue;
+                }
+#endif
                 for (int i = 0; i < count; i += 4) {
                     const Lanes j = lane_ramp(float(i));
                     auto value = [&](int I) { return lanes(row[I]) + setup.ddx[I] * j; };
@@ -793,6 +1088,16 @@ constexpr std::array<TriangleFn, sizeof...(I)> make_table(std::index_sequence<I.
 constexpr auto triangle_fns = make_table(std::make_index_sequence<FLAG_COUNT>{});
 
 }  // namespace
+
+bool set_eight_pixel_steps(bool on) {
+#if KELVARA_AVX2
+    have_avx2 = on && machine_has_avx2;
+    return have_avx2;
+#else
+    (void)on;
+    return false;
+#endif
+}
 
 void draw_polygon(const RasterTarget& target, const RasterFace& face, const ScreenVertex* v, int count) {
     if (count < 3 || !target.pixels || !target.depth) return;

@@ -56,6 +56,11 @@ struct RasterFace {
 // touched.
 void draw_polygon(const RasterTarget& target, const RasterFace& face, const ScreenVertex* v, int count);
 
+// Whether the rasterizer may draw eight pixels a step on a machine that can
+// (on by default; the pictures are the same either way). Returns whether it will.
+// Not while anything is being drawn.
+bool set_eight_pixel_steps(bool on);
+
 }  // namespace scene::detail
 
 namespace scene::detail {

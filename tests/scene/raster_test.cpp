@@ -114,6 +114,23 @@ TEST(RasterThreads, AnyNumberOfThreadsDrawsTheSamePixels) {
     scene::set_render_threads(1);
 }
 
+// On a machine that can draw eight pixels a step, the rasterizer does so for
+// most faces; the pictures must be those of four pixels a step.
+TEST(RasterSteps, EightPixelStepsDrawWhatFourPixelStepsDraw) {
+    scene::set_render_threads(1);
+    for (bool bilinear : {false, true}) {
+        if (!scene::detail::set_eight_pixel_steps(false)) {
+            MemoryTarget four(200, 150);
+            draw_course(four, 1, bilinear);
+            if (!scene::detail::set_eight_pixel_steps(true)) GTEST_SKIP() << "this machine draws four pixels a step";
+            MemoryTarget eight(200, 150);
+            draw_course(eight, 1, bilinear);
+            EXPECT_EQ(eight.pixels, four.pixels) << "bilinear " << bilinear;
+            EXPECT_EQ(eight.depth, four.depth) << "bilinear " << bilinear;
+        }
+    }
+}
+
 // The thread queue on its own: thousands of small triangles (more than the
 // queue keeps in one piece) and a polygon of more corners than it keeps
 // together, which it hands on as several fans from the same first corner.
