@@ -2,14 +2,15 @@
 //
 // Each triangle is set up as planes over the screen (value = base + x slope +
 // y slope) for 1/z and for what its kind of face needs of the texture
-// coordinates, the colours and the vertex fog. A row of up to 16 pixels of a
-// textured face that neither blends nor adds a specular colour (most of a
-// course, and nearly all of a distant one) is worked out exactly at every
-// pixel, four pixels at a time. Any other row is cut into runs of up to 16
-// pixels: at the ends of each run the depth, the perspective-correct texture
-// coordinates and the table fog are computed exactly (four run ends at a
-// time), and stepped linearly in between, so the per-pixel work is a few
-// additions, the depth test, a texel fetch and the 5-6-5 write.
+// coordinates, the colours and the vertex fog. A row of a textured face that
+// neither blends nor adds a specular colour (nearly all of a course) is
+// worked out exactly at every pixel, four pixels at a time (eight with AVX2).
+// Any other row (and one that meets the clip rectangle's right edge) is cut
+// into runs of up to 16 pixels: at the ends of each run the depth, the
+// perspective-correct texture coordinates and the table fog are computed
+// exactly (four run ends at a time), and stepped linearly in between, so the
+// per-pixel work is a few additions, the depth test, a texel fetch and the
+// 5-6-5 write.
 #include "scene/raster.h"
 
 #include <algorithm>
@@ -278,7 +279,7 @@ struct RowSetup {
 };
 
 // Textured faces that neither blend nor add a specular colour (nearly all of
-// a course): their short rows are computed exactly at every pixel.
+// a course): their rows are computed exactly at every pixel.
 template <unsigned F>
 constexpr bool four_at_a_time = (F & TEX) != 0 && (F & (BLEND | SPEC)) == 0;
 
@@ -711,7 +712,7 @@ AVX2_FN void prepare8(Wide8& w, const RowSetup<F>& setup, const Triangle& tri, c
         if (uses<F>(a)) w.ddx[a] = all8(tri.ddx[a]);
 }
 
-// A short row (see draw_triangle), eight pixels a step, with the numbers of
+// A row (see draw_triangle), eight pixels a step, with the numbers of
 // the four-pixel steps.
 template <unsigned F>
 AVX2_FN void short_row8(const Wide8& w, const RowSetup<F>& setup, const Pixels& px, const float row[A_COUNT],
@@ -998,10 +999,11 @@ void draw_triangle(const RasterTarget& t, const RasterFace& f, const ScreenVerte
         uint16_t* zrow = t.depth + std::ptrdiff_t(y) * t.depth_pitch;
 
         if constexpr (four_at_a_time<F>) {
-            // A short row: every pixel's values computed exactly, four at a
-            // time (the last four may run past the row inside the clip rectangle).
+            // Every pixel's values computed exactly, four (or eight) at a time;
+            // the last step may run past the row inside the clip rectangle. At
+            // the rectangle's right edge the row goes in runs.
             int count = x1 - x0;
-            if (count <= run_length && x0 + ((count + 3) & ~3) <= t.clip_x1) {
+            if (x0 + ((count + 3) & ~3) <= t.clip_x1) {
 #if KELVARA_AVX2
                 if (count > 4 && have_avx2 && x0 + ((count + 7) & ~7) <= t.clip_x1) {
                     short_row8<F>(wide8(), setup, px, row, prow + x0, zrow + x0, count);
