@@ -11,7 +11,10 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <vector>
 
 
 #include "dynamics/dynamics.h"
@@ -58,16 +61,24 @@ void Race_Frame(benchmark::State& state) {
     }
     const int32_t points = AI_Racers[0].point_count;
     int32_t index = 0;
+    std::vector<double> ms;  // each frame's time, for the median and 99th percentile
     for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
         bench::stand_racer_on_path(index);
         View_Distance = culled ? 1300.0 : 1.0e9;
         if (Main_Loop_Pass() != LOOP_GO_ON || Game_Mode != MODE_STUNT_1) {
             state.SkipWithError("the race ended");
             break;
         }
+        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         // Round again before the finish line, which would end the race.
         index += POINTS_PER_FRAME;
         if (index >= points || AI_Paths[0][index].z < FINISH_APPROACH_Z) index = 0;
+    }
+    std::sort(ms.begin(), ms.end());
+    if (!ms.empty()) {
+        state.counters["median_ms"] = ms[ms.size() / 2];
+        state.counters["p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
     }
 }
 BENCHMARK(Race_Frame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(3.0);
