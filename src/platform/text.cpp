@@ -6,6 +6,9 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
+#include <tuple>
+#include <vector>
 
 #include "platform/display.h"
 #include "platform/fault.h"
@@ -15,9 +18,25 @@ namespace {
 
 std::string g_font_dir = "fonts";
 
+// A glyph as text_out draws it: ink or not per pixel of its bitmap, placed
+// from the pen.
+struct Glyph {
+    bool tried = false, loaded = false;
+    int advance = 0, left = 0, top = 0;
+    unsigned rows = 0, width = 0;
+    std::vector<uint8_t> ink;  // rows x width, 1 for ink
+};
+
+// One face at one size and slant: its line metrics and the glyphs drawn so far.
+struct SizedFont {
+    int ascent = 0, line_height = 0;
+    Glyph glyphs[256];
+};
+
 struct FontLibrary {
     FT_Library library = nullptr;
     std::map<std::string, FT_Face> faces;  // by file name
+    std::map<std::tuple<bool, int, bool>, std::unique_ptr<SizedFont>> sized;  // bold, height, italic
     bool reported = false;
 
     ~FontLibrary() {
@@ -54,6 +73,44 @@ void set_font_size(FT_Face face, const FontSpec& spec) {
     FT_Request_Size(face, &request);
     FT_Matrix shear{0x10000, spec.italic ? 0x3800 : 0, 0, 0x10000};
     FT_Set_Transform(face, &shear, nullptr);
+}
+
+// The face at the spec's size, with its line metrics; null without the font file.
+SizedFont* sized_font(const FontSpec& spec, FT_Face& face) {
+    const bool bold = spec.weight >= 700;
+    face = fonts().face(bold);
+    if (!face) return nullptr;
+    auto& slot = fonts().sized[{bold, spec.height, spec.italic}];
+    if (!slot) {
+        slot = std::make_unique<SizedFont>();
+        set_font_size(face, spec);
+        slot->ascent = static_cast<int>(face->size->metrics.ascender >> 6);
+        slot->line_height = static_cast<int>(face->size->metrics.height >> 6);
+    }
+    return slot.get();
+}
+
+// A character's glyph, rendered the first time it is asked for.
+const Glyph& glyph(SizedFont& font, FT_Face face, const FontSpec& spec, unsigned char ch) {
+    Glyph& g = font.glyphs[ch];
+    if (g.tried) return g;
+    g.tried = true;
+    set_font_size(face, spec);
+    if (FT_Load_Char(face, ch, FT_LOAD_RENDER) != 0) return g;
+    FT_GlyphSlot slot = face->glyph;
+    const FT_Bitmap& bm = slot->bitmap;
+    g.loaded = true;
+    g.advance = static_cast<int>(slot->advance.x >> 6);
+    g.left = slot->bitmap_left;
+    g.top = slot->bitmap_top;
+    g.rows = bm.rows;
+    g.width = bm.width;
+    g.ink.resize(size_t(bm.rows) * bm.width);
+    // Text is not antialiased on these displays: a pixel is ink or not.
+    for (unsigned row = 0; row < bm.rows; ++row)
+        for (unsigned col = 0; col < bm.width; ++col)
+            g.ink[size_t(row) * bm.width + col] = bm.buffer[row * bm.pitch + col] >= 128 ? 1 : 0;
+    return g;
 }
 
 uint8_t nearest_palette_index(const Palette* pal, ColorRef c) {
@@ -110,14 +167,14 @@ Result TextContext::get_text_metrics(TextMetrics& out) {
 Result TextContext::text_out(int x, int y, std::string_view text) {
     if (Result r = check_fault("text.out"); r != ok) return r;
     if (!target_) return err::invalid_object;
-    FT_Face face = fonts().face(font_.weight >= 700);
-    if (!face) return err::generic;
-    set_font_size(face, font_);
+    FT_Face face = nullptr;
+    SizedFont* font = sized_font(font_, face);
+    if (!font) return err::generic;
     SurfaceLock lk;
     if (Result r = target_->lock(lk); r != ok) return r;
     const int w = static_cast<int>(lk.width), h = static_cast<int>(lk.height);
-    const int ascent = static_cast<int>(face->size->metrics.ascender >> 6);
-    const int line_h = static_cast<int>(face->size->metrics.height >> 6);
+    const int ascent = font->ascent;
+    const int line_h = font->line_height;
     const bool sixteen = lk.bits_per_pixel == 16;
     auto* base = static_cast<uint8_t*>(lk.bits);
     const uint8_t fg8 = nearest_palette_index(target_->palette(), text_color_);
@@ -128,9 +185,9 @@ Result TextContext::text_out(int x, int y, std::string_view text) {
     for (char raw : text) {
         unsigned char ch = static_cast<unsigned char>(raw);
         if (ch == '\r' || ch == '\n') continue;  // line ends are not drawn
-        if (FT_Load_Char(face, ch, FT_LOAD_RENDER) != 0) continue;
-        FT_GlyphSlot g = face->glyph;
-        int advance = static_cast<int>(g->advance.x >> 6);
+        const Glyph& g = glyph(*font, face, font_, ch);
+        if (!g.loaded) continue;
+        int advance = g.advance;
         if (mode_ == BackgroundMode::opaque) {
             for (int yy = y; yy < y + line_h; ++yy) {
                 if (yy < 0 || yy >= h) continue;
@@ -142,16 +199,14 @@ Result TextContext::text_out(int x, int y, std::string_view text) {
                 }
             }
         }
-        const FT_Bitmap& bm = g->bitmap;
-        for (unsigned row = 0; row < bm.rows; ++row) {
-            int yy = y + ascent - g->bitmap_top + static_cast<int>(row);
+        for (unsigned row = 0; row < g.rows; ++row) {
+            int yy = y + ascent - g.top + static_cast<int>(row);
             if (yy < 0 || yy >= h) continue;
             uint8_t* p = base + static_cast<size_t>(yy) * lk.pitch;
-            for (unsigned col = 0; col < bm.width; ++col) {
-                int xx = pen + g->bitmap_left + static_cast<int>(col);
-                if (xx < 0 || xx >= w) continue;
-                // GDI text is not antialiased on these displays: a pixel is ink or not.
-                if (bm.buffer[row * bm.pitch + col] < 128) continue;
+            const uint8_t* ink = g.ink.data() + size_t(row) * g.width;
+            for (unsigned col = 0; col < g.width; ++col) {
+                int xx = pen + g.left + static_cast<int>(col);
+                if (xx < 0 || xx >= w || !ink[col]) continue;
                 if (sixteen) std::memcpy(p + xx * 2, &fg16, 2);
                 else p[xx] = fg8;
             }
