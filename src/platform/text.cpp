@@ -75,15 +75,15 @@ void set_font_size(FT_Face face, const FontSpec& spec) {
     FT_Set_Transform(face, &shear, nullptr);
 }
 
-// The face at the spec's size, with its line metrics; null without the font file.
-SizedFont* sized_font(const FontSpec& spec, FT_Face& face) {
-    const bool bold = spec.weight >= 700;
+// The face at the font's size and slant, with its line metrics; null without the font file.
+SizedFont* sized_font(const FontSpec& wanted, FT_Face& face) {
+    const bool bold = wanted.weight >= 700;
     face = fonts().face(bold);
     if (!face) return nullptr;
-    auto& slot = fonts().sized[{bold, spec.height, spec.italic}];
+    auto& slot = fonts().sized[{bold, wanted.height, wanted.italic}];
     if (!slot) {
         slot = std::make_unique<SizedFont>();
-        set_font_size(face, spec);
+        set_font_size(face, wanted);
         slot->ascent = static_cast<int>(face->size->metrics.ascender >> 6);
         slot->line_height = static_cast<int>(face->size->metrics.height >> 6);
     }
@@ -91,11 +91,11 @@ SizedFont* sized_font(const FontSpec& spec, FT_Face& face) {
 }
 
 // A character's glyph, rendered the first time it is asked for.
-const Glyph& glyph(SizedFont& font, FT_Face face, const FontSpec& spec, unsigned char ch) {
+const Glyph& glyph(SizedFont& font, FT_Face face, const FontSpec& wanted, unsigned char ch) {
     Glyph& g = font.glyphs[ch];
     if (g.tried) return g;
     g.tried = true;
-    set_font_size(face, spec);
+    set_font_size(face, wanted);
     if (FT_Load_Char(face, ch, FT_LOAD_RENDER) != 0) return g;
     FT_GlyphSlot slot = face->glyph;
     const FT_Bitmap& bm = slot->bitmap;

@@ -100,6 +100,8 @@ private:
     // as they are published, until the caller has finished adding.
     void draw_strips(int thread, uint64_t mask);
     void publish();
+    // Wakes the helpers that sleep for something new.
+    void moved_on();
     void start_chunk();
     // Which strips each thread draws: the caller, which also works out the
     // polygons, takes fewer when it finished last.

@@ -163,6 +163,12 @@ uint64_t RasterQueue::strip_mask(int thread) const {
     return mask;
 }
 
+void RasterQueue::moved_on() {
+    Workers& w = *workers_;
+    w.progress.fetch_add(1);
+    if (w.sleepers.load() > 0) w.progress.notify_all();
+}
+
 void RasterQueue::start_chunk() {
     if (chunk_index_ + 1 >= chunks_.size()) chunks_.push_back(std::make_unique<Chunk>());
     Chunk& next = *chunks_[chunk_index_ + 1];
@@ -173,18 +179,14 @@ void RasterQueue::start_chunk() {
     full.sealed.store(true, std::memory_order_release);
     ++chunk_index_;
     unpublished_ = 0;
-    Workers& w = *workers_;
-    w.progress.fetch_add(1);
-    if (w.sleepers.load() > 0) w.progress.notify_all();
+    moved_on();
 }
 
 void RasterQueue::publish() {
     Chunk& c = *chunks_[chunk_index_];
     c.published.store(c.commands_used, std::memory_order_release);
     unpublished_ = 0;
-    Workers& w = *workers_;
-    w.progress.fetch_add(1);
-    if (w.sleepers.load() > 0) w.progress.notify_all();
+    moved_on();
 }
 
 void RasterQueue::add(const RasterTarget& target, const RasterFace& face, const ScreenVertex* v, int count) {
@@ -304,8 +306,7 @@ void RasterQueue::finish() {
     Workers& w = *workers_;
     publish();
     w.all_added.store(true);
-    w.progress.fetch_add(1);
-    if (w.sleepers.load() > 0) w.progress.notify_all();
+    moved_on();
     draw_strips(0, strip_mask(0));
     bool helpers_busy;
     {
