@@ -69,9 +69,8 @@ Result Surface::flip() {
     if (lost_ || back_->lost_) return err::surface_lost;
     if (lock_count_ || back_->lock_count_) return err::surface_busy;
     pixels_.swap(back_->pixels_);
-    std::vector<uint32_t> rgb;
-    surface_to_rgb(*this, rgb);
-    present(rgb.data(), width_, height_);
+    surface_to_rgb(*this, shown_);
+    present(shown_.data(), width_, height_);
     return ok;
 }
 

@@ -149,6 +149,7 @@ private:
     std::unique_ptr<Surface> back_;  // flipping chain of a primary
     Surface* depth_ = nullptr;
     Palette* palette_ = nullptr;
+    std::vector<uint32_t> shown_;  // the picture as presented, kept from flip to flip
 };
 
 // The display device: modes, cooperative level, surfaces and palettes.

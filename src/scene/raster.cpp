@@ -545,12 +545,27 @@ AVX2_INLINE __m256i unkeyed8(__m256i c, __m256i nearest) {
     return _mm256_blendv_epi8(nearest, c, plain);
 }
 
-// As spread and mix16, on pixels 0-1 and 4-5 (lo), 2-3 and 6-7 (hi).
+// As spread and mix16, on pixels 0-1 and 4-5 (lo), 2-3 and 6-7 (hi). The
+// weight is the 16-bit value at byte `at` of each 32-bit lane, or with
+// `one_byte` the byte there alone.
+template <int at, bool one_byte>
+struct SpreadBytes {
+    // Which byte of the lane goes where: -128 gives a zero byte.
+    static constexpr std::array<int8_t, 32> pick(int first) {
+        std::array<int8_t, 32> out{};
+        for (int k = 0; k < 32; ++k) {
+            int pixel = first + (k % 16) / 8, low = k % 2 == 0;
+            out[size_t(k)] = low ? int8_t(pixel * 4 + at) : one_byte ? int8_t(-128) : int8_t(pixel * 4 + at + 1);
+        }
+        return out;
+    }
+    alignas(32) static constexpr std::array<int8_t, 32> lo = pick(0), hi = pick(2);
+};
+template <int at, bool one_byte>
 AVX2_INLINE void spread8(__m256i w, __m256i& lo, __m256i& hi) {
-    __m256i w16 = _mm256_packs_epi32(w, w);
-    __m256i pairs = _mm256_unpacklo_epi16(w16, w16);
-    lo = _mm256_unpacklo_epi32(pairs, pairs);
-    hi = _mm256_unpackhi_epi32(pairs, pairs);
+    using B = SpreadBytes<at, one_byte>;
+    lo = _mm256_shuffle_epi8(w, _mm256_load_si256(reinterpret_cast<const __m256i*>(B::lo.data())));
+    hi = _mm256_shuffle_epi8(w, _mm256_load_si256(reinterpret_cast<const __m256i*>(B::hi.data())));
 }
 AVX2_INLINE __m256i mix16x8(__m256i a, __m256i b, __m256i w) {
     __m256i keep = _mm256_sub_epi16(_mm256_set1_epi16(256), w);
@@ -614,8 +629,8 @@ AVX2_INLINE void shade8(const Pixels& px, const Pixels8& c8, uint16_t* p, uint16
             t01 = unkeyed8(t01, texel), t11 = unkeyed8(t11, texel);
         }
         __m256i fx_lo, fx_hi, fy_lo, fy_hi;
-        spread8(_mm256_and_si256(_mm256_srli_epi32(us, 8), _mm256_set1_epi32(255)), fx_lo, fx_hi);
-        spread8(_mm256_and_si256(_mm256_srli_epi32(vs, 8), _mm256_set1_epi32(255)), fy_lo, fy_hi);
+        spread8<1, true>(us, fx_lo, fx_hi);  // bits 8-15: the fractions
+        spread8<1, true>(vs, fy_lo, fy_hi);
         lo = mix16x8(mix16x8(_mm256_unpacklo_epi8(t00, zero), _mm256_unpacklo_epi8(t10, zero), fx_lo),
                      mix16x8(_mm256_unpacklo_epi8(t01, zero), _mm256_unpacklo_epi8(t11, zero), fx_lo), fy_lo);
         hi = mix16x8(mix16x8(_mm256_unpackhi_epi8(t00, zero), _mm256_unpackhi_epi8(t10, zero), fx_hi),
@@ -636,7 +651,7 @@ AVX2_INLINE void shade8(const Pixels& px, const Pixels8& c8, uint16_t* p, uint16
     hi = _mm256_srli_epi16(_mm256_mullo_epi16(hi, colour_hi), 8);
     if constexpr ((F & FOG) != 0) {
         __m256i k_lo, k_hi;
-        spread8(k, k_lo, k_hi);
+        spread8<0, false>(k, k_lo, k_hi);
         lo = mix16x8(lo, c8.fog_colour, k_lo);
         hi = mix16x8(hi, c8.fog_colour, k_hi);
     }
@@ -708,6 +723,7 @@ AVX2_FN void prepare8(Wide8& w, const RowSetup<F>& setup, const Triangle& tri, c
     w.inv_w = all8(_mm_cvtss_f32(setup.inv_w)), w.inv_h = all8(_mm_cvtss_f32(setup.inv_h));
     w.fog_start = all8(_mm_cvtss_f32(setup.fog_start)), w.fog_scale = all8(_mm_cvtss_f32(setup.fog_scale));
     w.fog_end = all8(_mm_cvtss_f32(setup.fog_end));
+#pragma GCC unroll 10
     for (int a = 0; a < A_COUNT; ++a)
         if (uses<F>(a)) w.ddx[a] = all8(tri.ddx[a]);
 }
@@ -722,6 +738,7 @@ AVX2_FN void short_row8(const Wide8& w, const RowSetup<F>& setup, const Pixels& 
                  inv_h = w.inv_h;
     const __m256* ddx = w.ddx;
     __m256 at_first[A_COUNT];
+#pragma GCC unroll 10
     for (int a = 0; a < A_COUNT; ++a)
         if (uses<F>(a)) at_first[a] = all8(row[a]);
     for (int i = 0; i < count; i += 8) {
