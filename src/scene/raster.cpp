@@ -40,7 +40,11 @@ enum Flag : unsigned {
     FLAG_COUNT = 128
 };
 
-enum Attribute { A_INVZ, A_U, A_V, A_R, A_G, A_B, A_SR, A_SG, A_SB, A_FOG, A_COUNT };
+// The planes, in groups of four worked out together (the race's faces need
+// only the first group).
+enum Attribute { A_INVZ, A_U, A_V, A_FOG, A_R, A_G, A_B, A_SR, A_SG, A_SB, A_COUNT };
+constexpr int A_GROUPS = (A_COUNT + 3) / 4;
+constexpr int A_PADDED = A_GROUPS * 4;
 
 // Which planes a kind of face carries: a flat-coloured face needs no colour
 // planes, an untextured one no texture planes.
@@ -72,6 +76,19 @@ inline void each_plane(Fn&& fn) {
     }(std::make_integer_sequence<int, A_COUNT>{});
 }
 
+// Calls fn(first) for every group of four planes holding one the face kind carries.
+template <unsigned F, typename Fn>
+inline void each_group(Fn&& fn) {
+    [&]<int... G>(std::integer_sequence<int, G...>) {
+        (
+            [&] {
+                if constexpr (uses<F>(G * 4) || uses<F>(G * 4 + 1) || uses<F>(G * 4 + 2) || uses<F>(G * 4 + 3))
+                    fn(G * 4);
+            }(),
+            ...);
+    }(std::make_integer_sequence<int, A_GROUPS>{});
+}
+
 constexpr int run_length = 16;
 // Depth in a run: the 16-bit depth value in 17.15 fixed point (signed, so a
 // step that overshoots the nearest depth a little stays below it).
@@ -79,10 +96,14 @@ constexpr int depth_shift = 15;
 
 struct Triangle {
     float x0, y0;  // the plane's reference point
-    float ddx[A_COUNT], ddy[A_COUNT], base[A_COUNT];
+    alignas(16) float ddx[A_PADDED], ddy[A_PADDED], base[A_PADDED];
 };
 
-inline float clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
+// lo .. hi (lo where v is not a number), in one maximum and one minimum.
+inline float clamp(float v, float lo, float hi) {
+    v = v > lo ? v : lo;
+    return v < hi ? v : hi;
+}
 
 // std::ceil for values well inside the int range, without the library call.
 inline int ceil_int(float v) {
@@ -158,6 +179,8 @@ inline Lanes lane_next(Lanes v) { return _mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 3, 
 // 1 where a is at least b, else 0.
 inline Lanes lane_at_least(Lanes a, Lanes b) { return _mm_and_ps(_mm_cmpge_ps(a, b), _mm_set1_ps(1.0f)); }
 inline void store_ints(int32_t* out, Lanes v) { _mm_store_si128(reinterpret_cast<__m128i*>(out), _mm_cvttps_epi32(v)); }
+inline Lanes load_lanes(const float* p) { return _mm_load_ps(p); }
+inline void store_lanes(float* p, Lanes v) { _mm_store_ps(p, v); }
 #else
 struct Lanes {
     float l[4];
@@ -189,8 +212,34 @@ inline Lanes lane_at_least(Lanes a, Lanes b) {
 inline void store_ints(int32_t* out, Lanes v) {
     for (int k = 0; k < 4; ++k) out[k] = int32_t(v.l[k]);
 }
+inline Lanes load_lanes(const float* p) { return {{p[0], p[1], p[2], p[3]}}; }
+inline void store_lanes(float* p, Lanes v) {
+    for (int k = 0; k < 4; ++k) p[k] = v.l[k];
+}
 #endif
 inline Lanes lane_clamp(Lanes v, float lo, float hi) { return lane_min(lane_max(v, lanes(lo)), lanes(hi)); }
+
+// A texture coordinate (in texels) ready for 16.16 fixed point: itself while
+// it is within 32767 texels of 0, else with whole turns of the texture (of
+// `size` texels, `inv` its inverse) taken off and held within that range.
+constexpr float near_texels = 32767.0f;
+inline Lanes far_texels_wrapped(Lanes u, Lanes inv, Lanes size) {
+    Lanes wrapped = lane_clamp(u - lane_floor(u * inv) * size, -near_texels, near_texels);
+#if defined(__SSE2__)
+    Lanes near = _mm_cmplt_ps(_mm_andnot_ps(_mm_set1_ps(-0.0f), u), _mm_set1_ps(near_texels));
+    return _mm_or_ps(_mm_and_ps(near, u), _mm_andnot_ps(near, wrapped));
+#else
+    for (int k = 0; k < 4; ++k)
+        if (std::fabs(u.l[k]) < near_texels) wrapped.l[k] = u.l[k];
+    return wrapped;
+#endif
+}
+inline Lanes texels_for_fixed(Lanes u, Lanes inv, Lanes size) {
+#if defined(__SSE2__)
+    if (_mm_movemask_ps(_mm_cmplt_ps(_mm_andnot_ps(_mm_set1_ps(-0.0f), u), _mm_set1_ps(near_texels))) == 15) return u;
+#endif
+    return far_texels_wrapped(u, inv, size);
+}
 
 // n[k] / d[k] for four pairs with one division.
 inline void divide4(const float n[4], const float d[4], float out[4]) {
@@ -728,6 +777,12 @@ AVX2_FN void prepare8(Wide8& w, const RowSetup<F>& setup, const Triangle& tri, c
         if (uses<F>(a)) w.ddx[a] = all8(tri.ddx[a]);
 }
 
+// As far_texels_wrapped, `near` the lanes within range.
+AVX2_INLINE __m256 far_texels_wrapped8(__m256 c, __m256 near, __m256 inv, __m256 size) {
+    __m256 far = clamp8(_mm256_sub_ps(c, _mm256_mul_ps(floor8(_mm256_mul_ps(c, inv)), size)), -near_texels, near_texels);
+    return _mm256_blendv_ps(far, c, near);
+}
+
 // A row (see draw_triangle), eight pixels a step, with the numbers of
 // the four-pixel steps.
 template <unsigned F>
@@ -750,10 +805,16 @@ AVX2_FN void short_row8(const Wide8& w, const RowSetup<F>& setup, const Pixels& 
         if (_mm256_testz_si256(pass, pass)) continue;
         __m256 u = VALUE(A_U), v = VALUE(A_V);
         if (setup.perspective) u = _mm256_mul_ps(u, z), v = _mm256_mul_ps(v, z);
-        u = _mm256_mul_ps(clamp8(_mm256_sub_ps(u, _mm256_mul_ps(floor8(_mm256_mul_ps(u, inv_w)), tex_w)), -32767.0f, 32767.0f),
-                          all8(65536.0f));
-        v = _mm256_mul_ps(clamp8(_mm256_sub_ps(v, _mm256_mul_ps(floor8(_mm256_mul_ps(v, inv_h)), tex_h)), -32767.0f, 32767.0f),
-                          all8(65536.0f));
+        // As texels_for_fixed.
+        const __m256 sign = all8(-0.0f), limit = all8(near_texels);
+        const __m256 near_u = _mm256_cmp_ps(_mm256_andnot_ps(sign, u), limit, _CMP_LT_OQ),
+                     near_v = _mm256_cmp_ps(_mm256_andnot_ps(sign, v), limit, _CMP_LT_OQ);
+        if (_mm256_movemask_ps(_mm256_and_ps(near_u, near_v)) != 0xFF) {
+            u = far_texels_wrapped8(u, near_u, inv_w, tex_w);
+            v = far_texels_wrapped8(v, near_v, inv_h, tex_h);
+        }
+        u = _mm256_mul_ps(u, all8(65536.0f));
+        v = _mm256_mul_ps(v, all8(65536.0f));
         __m256i cr = _mm256_setzero_si256(), cg = cr, cb = cr, k = cr;
         if constexpr ((F & GOURAUD) != 0) {
             cr = _mm256_cvttps_epi32(clamp8(VALUE(A_R), 0, 255));
@@ -911,7 +972,7 @@ void draw_triangle(const RasterTarget& t, const RasterFace& f, const ScreenVerte
         if constexpr ((F & SPEC) != 0) out[A_SR] = s.sr, out[A_SG] = s.sg, out[A_SB] = s.sb;
         if constexpr ((F & FOG) != 0) out[A_FOG] = s.fog;
     };
-    float va_[A_COUNT], vb_[A_COUNT], vc_[A_COUNT];
+    alignas(16) float va_[A_PADDED] = {}, vb_[A_PADDED] = {}, vc_[A_PADDED] = {};
     values(a, va_);
     values(b, vb_);
     values(c, vc_);
@@ -922,11 +983,11 @@ void draw_triangle(const RasterTarget& t, const RasterFace& f, const ScreenVerte
     float quotients[4];
     divide4(over, under, quotients);
     float inv_area = quotients[0];
-    each_plane<F>([&](auto I) {
-        float d1 = vb_[I] - va_[I], d2 = vc_[I] - va_[I];
-        tri.ddx[I] = (d1 * e2y - d2 * e1y) * inv_area;
-        tri.ddy[I] = (d2 * e1x - d1 * e2x) * inv_area;
-        tri.base[I] = va_[I];
+    each_group<F>([&](int g) {
+        Lanes a4 = load_lanes(va_ + g), d1 = load_lanes(vb_ + g) - a4, d2 = load_lanes(vc_ + g) - a4;
+        store_lanes(tri.ddx + g, (d1 * lanes(e2y) - d2 * lanes(e1y)) * lanes(inv_area));
+        store_lanes(tri.ddy + g, (d2 * lanes(e1x) - d1 * lanes(e2x)) * lanes(inv_area));
+        store_lanes(tri.base + g, a4);
     });
 
     Pixels px;
@@ -1009,9 +1070,11 @@ void draw_triangle(const RasterTarget& t, const RasterFace& f, const ScreenVerte
         int x1 = std::min(t.clip_x1, ceil_int(right - 0.5f));
         if (x0 >= x1) continue;
 
-        float row[A_COUNT];
+        alignas(16) float row[A_PADDED];
         float fx = float(x0) + 0.5f - tri.x0, fy = yc - tri.y0;
-        each_plane<F>([&](auto I) { row[I] = tri.base[I] + tri.ddx[I] * fx + tri.ddy[I] * fy; });
+        each_group<F>([&](int g) {
+            store_lanes(row + g, load_lanes(tri.base + g) + load_lanes(tri.ddx + g) * lanes(fx) + load_lanes(tri.ddy + g) * lanes(fy));
+        });
         uint16_t* prow = t.pixels + std::ptrdiff_t(y) * t.pitch;
         uint16_t* zrow = t.depth + std::ptrdiff_t(y) * t.depth_pitch;
 
@@ -1037,8 +1100,8 @@ void draw_triangle(const RasterTarget& t, const RasterFace& f, const ScreenVerte
                     auto texel = [&](Lanes& u, Lanes& v) {
                         u = value(A_U), v = value(A_V);
                         if (setup.perspective) u = u * z, v = v * z;
-                        u = lane_clamp(u - lane_floor(u * setup.inv_w) * setup.tex_w, -32767.0f, 32767.0f) * lanes(65536.0f);
-                        v = lane_clamp(v - lane_floor(v * setup.inv_h) * setup.tex_h, -32767.0f, 32767.0f) * lanes(65536.0f);
+                        u = texels_for_fixed(u, setup.inv_w, setup.tex_w) * lanes(65536.0f);
+                        v = texels_for_fixed(v, setup.inv_h, setup.tex_h) * lanes(65536.0f);
                     };
                     Lanes u, v, r = lanes(0), g = r, b = r, fog = r;
 #if defined(__SSE2__) && !defined(KELVARA_SCALAR_RASTER)
