@@ -402,6 +402,7 @@ inline __m128i texel_index(__m128i u, __m128i v, __m128i wmask, __m128i hmask, _
 // The four-pixel loop's constants for one triangle.
 struct Pixels4 {
     __m128i wmask, hmask, wshift, fog_colour, flat_colour;
+    __m128i fog_565;  // the fog's colour as a pixel, in each 32-bit lane
     explicit Pixels4(const Pixels& px, const Texture::Texels& tx, const RasterTarget& t) {
         wmask = _mm_set1_epi32(int32_t(tx.width_mask));
         hmask = _mm_set1_epi32(int32_t(tx.height_mask));
@@ -412,6 +413,9 @@ struct Pixels4 {
         const int16_t fr = int16_t((px.flat_r >> 16) + 1), fg = int16_t((px.flat_g >> 16) + 1),
                       fb = int16_t((px.flat_b >> 16) + 1);
         flat_colour = _mm_set_epi16(0, fr, fg, fb, 0, fr, fg, fb);
+        const uint32_t r = std::min<uint32_t>(t.fog_r, 255), g = std::min<uint32_t>(t.fog_g, 255),
+                       b = std::min<uint32_t>(t.fog_b, 255);
+        fog_565 = _mm_set1_epi32(int32_t(((r & 0xF8) << 8) | ((g & 0xFC) << 3) | (b >> 3)));
     }
 };
 
@@ -425,6 +429,23 @@ template <unsigned F>
     const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi32(1);
     const __m128i wmask = c4.wmask, hmask = c4.hmask, wshift = c4.wshift;
     const uint32_t* texels = px.texels;
+    auto write = [&](__m128i c565) {  // where `pass` holds by then
+        __m128i m16 = _mm_packs_epi32(pass, pass);
+        __m128i old = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(p),
+                         _mm_or_si128(_mm_and_si128(m16, narrow(c565)), _mm_andnot_si128(m16, old)));
+        __m128i old_z = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(zp));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(zp),
+                         _mm_or_si128(_mm_and_si128(m16, narrow(d)), _mm_andnot_si128(m16, old_z)));
+    };
+    if constexpr ((F & FOG) != 0 && (F & KEY) == 0) {
+        // All four wholly in the fog: its colour, whatever the texels (a
+        // keyed texture still decides which pixels are cut out).
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(k, _mm_set1_epi32(256))) == 0xFFFF) {
+            write(c4.fog_565);
+            return;
+        }
+    }
     // The nearest texel: the colour itself, or (filtered) what decides a keyed
     // texture's cut-out and stands in for keyed neighbours.
     __m128i texel = zero;
@@ -479,13 +500,7 @@ template <unsigned F>
         _mm_or_si128(_mm_and_si128(_mm_srli_epi32(c, 8), _mm_set1_epi32(0xF800)),
                      _mm_and_si128(_mm_srli_epi32(c, 5), _mm_set1_epi32(0x07E0))),
         _mm_and_si128(_mm_srli_epi32(c, 3), _mm_set1_epi32(0x001F)));
-    __m128i m16 = _mm_packs_epi32(pass, pass);
-    __m128i old = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(p),
-                     _mm_or_si128(_mm_and_si128(m16, narrow(c565)), _mm_andnot_si128(m16, old)));
-    __m128i old_z = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(zp));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(zp),
-                     _mm_or_si128(_mm_and_si128(m16, narrow(d)), _mm_andnot_si128(m16, old_z)));
+    write(c565);
 }
 
 // Draws `count` pixels four a step (the last step may hold fewer: the
@@ -555,6 +570,7 @@ bool have_avx2 = machine_has_avx2;  // and the eight-pixel steps are not turned 
 // The eight-pixel loop's constants for one row.
 struct Pixels8 {
     __m256i wmask, hmask, fog_colour, flat_colour;
+    __m256i fog_565;  // the fog's colour as a pixel, in each 32-bit lane
     __m128i wshift;
 };
 
@@ -569,6 +585,9 @@ AVX2_INLINE Pixels8 pixels8(const Pixels& px, const RasterTarget& t) {
     const int16_t fr = int16_t((px.flat_r >> 16) + 1), fg = int16_t((px.flat_g >> 16) + 1),
                   fb = int16_t((px.flat_b >> 16) + 1);
     c.flat_colour = _mm256_set_epi16(0, fr, fg, fb, 0, fr, fg, fb, 0, fr, fg, fb, 0, fr, fg, fb);
+    const uint32_t r = std::min<uint32_t>(t.fog_r, 255), g = std::min<uint32_t>(t.fog_g, 255),
+                   b = std::min<uint32_t>(t.fog_b, 255);
+    c.fog_565 = _mm256_set1_epi32(int32_t(((r & 0xF8) << 8) | ((g & 0xFC) << 3) | (b >> 3)));
     return c;
 }
 
@@ -647,11 +666,29 @@ AVX2_INLINE void pairs8(const uint32_t* texels, __m256i x, __m256i row, __m256i 
                                      _MM_SHUFFLE(3, 1, 2, 0));
 }
 
+// Eight 5-6-5 pixels (one in each 32-bit lane) and their depth values,
+// written where they pass.
+AVX2_INLINE void write8(uint16_t* p, uint16_t* zp, __m256i pass, __m256i c565, __m256i d) {
+    __m128i m16 = _mm_packs_epi32(_mm256_castsi256_si128(pass), _mm256_extracti128_si256(pass, 1));
+    __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_blendv_epi8(old, narrow8(c565), m16));
+    __m128i old_z = _mm_loadu_si128(reinterpret_cast<const __m128i*>(zp));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(zp), _mm_blendv_epi8(old_z, narrow8(d), m16));
+}
+
 // As shade4, for eight pixels.
-template <unsigned F>
+template <unsigned F, bool look_for_fog = true>
 AVX2_INLINE void shade8(const Pixels& px, const Pixels8& c8, uint16_t* p, uint16_t* zp, __m256i pass, __m256i d,
                         __m256i u, __m256i v, __m256i cr, __m256i cg, __m256i cb, __m256i k) {
     const __m256i zero = _mm256_setzero_si256(), one = _mm256_set1_epi32(1);
+    if constexpr (look_for_fog && (F & FOG) != 0 && (F & KEY) == 0) {
+        // All eight wholly in the fog: its colour, whatever the texels (a
+        // keyed texture still decides which pixels are cut out).
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(k, _mm256_set1_epi32(256))) == -1) {
+            write8(p, zp, pass, c8.fog_565, d);
+            return;
+        }
+    }
     const __m256i wmask = c8.wmask, hmask = c8.hmask;
     const __m128i wshift = c8.wshift;
     const auto* texels = px.texels;
@@ -699,21 +736,19 @@ AVX2_INLINE void shade8(const Pixels& px, const Pixels8& c8, uint16_t* p, uint16
     lo = _mm256_srli_epi16(_mm256_mullo_epi16(lo, colour_lo), 8);
     hi = _mm256_srli_epi16(_mm256_mullo_epi16(hi, colour_hi), 8);
     if constexpr ((F & FOG) != 0) {
-        __m256i k_lo, k_hi;
-        spread8<0, false>(k, k_lo, k_hi);
-        lo = mix16x8(lo, c8.fog_colour, k_lo);
-        hi = mix16x8(hi, c8.fog_colour, k_hi);
+        if (!_mm256_testz_si256(k, k)) {  // some are in the fog
+            __m256i k_lo, k_hi;
+            spread8<0, false>(k, k_lo, k_hi);
+            lo = mix16x8(lo, c8.fog_colour, k_lo);
+            hi = mix16x8(hi, c8.fog_colour, k_hi);
+        }
     }
     __m256i c = _mm256_packus_epi16(lo, hi);  // 0x..RRGGBB per pixel, pixels 0-3 then 4-7
     __m256i c565 = _mm256_or_si256(
         _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(c, 8), _mm256_set1_epi32(0xF800)),
                         _mm256_and_si256(_mm256_srli_epi32(c, 5), _mm256_set1_epi32(0x07E0))),
         _mm256_and_si256(_mm256_srli_epi32(c, 3), _mm256_set1_epi32(0x001F)));
-    __m128i m16 = _mm_packs_epi32(_mm256_castsi256_si128(pass), _mm256_extracti128_si256(pass, 1));
-    __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_blendv_epi8(old, narrow8(c565), m16));
-    __m128i old_z = _mm_loadu_si128(reinterpret_cast<const __m128i*>(zp));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(zp), _mm_blendv_epi8(old_z, narrow8(d), m16));
+    write8(p, zp, pass, c565, d);
 }
 
 // The depth test of eight pixels, those past `left` left out.
@@ -803,6 +838,21 @@ AVX2_FN void short_row8(const Wide8& w, const RowSetup<F>& setup, const Pixels& 
         __m256i d = _mm256_cvttps_epi32(clamp8(_mm256_mul_ps(_mm256_sub_ps(z, front), depth_scale), 0.0f, 65535.0f));
         __m256i pass = passing8(d, zp + i, count - i);
         if (_mm256_testz_si256(pass, pass)) continue;
+        __m256i k = _mm256_setzero_si256();
+        if constexpr ((F & FOG) != 0) {
+            __m256 fog;
+            if (!setup.table_fog) fog = clamp8(VALUE(A_FOG), 0, 1);
+            else if (setup.fog_range)
+                fog = clamp8(_mm256_mul_ps(_mm256_sub_ps(z, w.fog_start), w.fog_scale), 0, 1);
+            else fog = _mm256_and_ps(_mm256_cmp_ps(z, w.fog_end, _CMP_GE_OS), all8(1.0f));
+            k = _mm256_cvttps_epi32(_mm256_mul_ps(fog, all8(256.0f)));
+            if constexpr ((F & KEY) == 0) {
+                if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(k, _mm256_set1_epi32(256))) == -1) {
+                    write8(pp + i, zp + i, pass, c8.fog_565, d);  // all wholly in the fog (as shade8)
+                    continue;
+                }
+            }
+        }
         __m256 u = VALUE(A_U), v = VALUE(A_V);
         if (setup.perspective) u = _mm256_mul_ps(u, z), v = _mm256_mul_ps(v, z);
         // As texels_for_fixed.
@@ -815,21 +865,13 @@ AVX2_FN void short_row8(const Wide8& w, const RowSetup<F>& setup, const Pixels& 
         }
         u = _mm256_mul_ps(u, all8(65536.0f));
         v = _mm256_mul_ps(v, all8(65536.0f));
-        __m256i cr = _mm256_setzero_si256(), cg = cr, cb = cr, k = cr;
+        __m256i cr = _mm256_setzero_si256(), cg = cr, cb = cr;
         if constexpr ((F & GOURAUD) != 0) {
             cr = _mm256_cvttps_epi32(clamp8(VALUE(A_R), 0, 255));
             cg = _mm256_cvttps_epi32(clamp8(VALUE(A_G), 0, 255));
             cb = _mm256_cvttps_epi32(clamp8(VALUE(A_B), 0, 255));
         }
-        if constexpr ((F & FOG) != 0) {
-            __m256 fog;
-            if (!setup.table_fog) fog = clamp8(VALUE(A_FOG), 0, 1);
-            else if (setup.fog_range)
-                fog = clamp8(_mm256_mul_ps(_mm256_sub_ps(z, w.fog_start), w.fog_scale), 0, 1);
-            else fog = _mm256_and_ps(_mm256_cmp_ps(z, w.fog_end, _CMP_GE_OS), all8(1.0f));
-            k = _mm256_cvttps_epi32(_mm256_mul_ps(fog, all8(256.0f)));
-        }
-        shade8<F>(px, c8, pp + i, zp + i, pass, d, _mm256_cvttps_epi32(u), _mm256_cvttps_epi32(v), cr, cg, cb, k);
+        shade8<F, false>(px, c8, pp + i, zp + i, pass, d, _mm256_cvttps_epi32(u), _mm256_cvttps_epi32(v), cr, cg, cb, k);
 #undef VALUE
     }
 }
