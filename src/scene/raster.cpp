@@ -438,10 +438,11 @@ template <unsigned F>
         _mm_storel_epi64(reinterpret_cast<__m128i*>(zp),
                          _mm_or_si128(_mm_and_si128(m16, narrow(d)), _mm_andnot_si128(m16, old_z)));
     };
+    // All four wholly in the fog: its colour, whatever the texels (a keyed
+    // texture still decides which pixels are cut out, by the nearest texel).
+    auto all_in_fog = [&] { return _mm_movemask_epi8(_mm_cmpeq_epi32(k, _mm_set1_epi32(256))) == 0xFFFF; };
     if constexpr ((F & FOG) != 0 && (F & KEY) == 0) {
-        // All four wholly in the fog: its colour, whatever the texels (a
-        // keyed texture still decides which pixels are cut out).
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(k, _mm_set1_epi32(256))) == 0xFFFF) {
+        if (all_in_fog()) {
             write(c4.fog_565);
             return;
         }
@@ -451,6 +452,12 @@ template <unsigned F>
     __m128i texel = zero;
     if constexpr ((F & (KEY | LINEAR)) != LINEAR) texel = gather(texels, texel_index(u, v, wmask, hmask, wshift));
     if constexpr ((F & KEY) != 0) pass = _mm_and_si128(pass, _mm_cmpeq_epi32(_mm_srli_epi32(texel, 24), zero));
+    if constexpr ((F & FOG) != 0 && (F & KEY) != 0) {
+        if (all_in_fog()) {
+            write(c4.fog_565);
+            return;
+        }
+    }
     __m128i lo, hi;  // pixels 0-1 and 2-3, 16-bit blue, green, red, key
     if constexpr ((F & LINEAR) != 0) {
         __m128i us = _mm_sub_epi32(u, _mm_set1_epi32(0x8000)), vs = _mm_sub_epi32(v, _mm_set1_epi32(0x8000));
@@ -676,15 +683,20 @@ AVX2_INLINE void write8(uint16_t* p, uint16_t* zp, __m256i pass, __m256i c565, _
     _mm_storeu_si128(reinterpret_cast<__m128i*>(zp), _mm_blendv_epi8(old_z, narrow8(d), m16));
 }
 
+// Whether all eight fog weights are whole.
+AVX2_INLINE bool all_in_fog8(__m256i k) {
+    return _mm256_movemask_epi8(_mm256_cmpeq_epi32(k, _mm256_set1_epi32(256))) == -1;
+}
+
 // As shade4, for eight pixels.
 template <unsigned F, bool look_for_fog = true>
 AVX2_INLINE void shade8(const Pixels& px, const Pixels8& c8, uint16_t* p, uint16_t* zp, __m256i pass, __m256i d,
                         __m256i u, __m256i v, __m256i cr, __m256i cg, __m256i cb, __m256i k) {
     const __m256i zero = _mm256_setzero_si256(), one = _mm256_set1_epi32(1);
+    // All eight wholly in the fog: its colour, whatever the texels (a keyed
+    // texture still decides which pixels are cut out, by the nearest texel).
     if constexpr (look_for_fog && (F & FOG) != 0 && (F & KEY) == 0) {
-        // All eight wholly in the fog: its colour, whatever the texels (a
-        // keyed texture still decides which pixels are cut out).
-        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(k, _mm256_set1_epi32(256))) == -1) {
+        if (all_in_fog8(k)) {
             write8(p, zp, pass, c8.fog_565, d);
             return;
         }
@@ -700,6 +712,12 @@ AVX2_INLINE void shade8(const Pixels& px, const Pixels8& c8, uint16_t* p, uint16
     }
     if constexpr ((F & KEY) != 0)
         pass = _mm256_and_si256(pass, _mm256_cmpeq_epi32(_mm256_srli_epi32(texel, 24), zero));
+    if constexpr (look_for_fog && (F & FOG) != 0 && (F & KEY) != 0) {
+        if (all_in_fog8(k)) {
+            write8(p, zp, pass, c8.fog_565, d);
+            return;
+        }
+    }
     __m256i lo, hi;
     if constexpr ((F & LINEAR) != 0) {
         __m256i us = _mm256_sub_epi32(u, _mm256_set1_epi32(0x8000)), vs = _mm256_sub_epi32(v, _mm256_set1_epi32(0x8000));
@@ -847,8 +865,9 @@ AVX2_FN void short_row8(const Wide8& w, const RowSetup<F>& setup, const Pixels& 
             else fog = _mm256_and_ps(_mm256_cmp_ps(z, w.fog_end, _CMP_GE_OS), all8(1.0f));
             k = _mm256_cvttps_epi32(_mm256_mul_ps(fog, all8(256.0f)));
             if constexpr ((F & KEY) == 0) {
-                if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(k, _mm256_set1_epi32(256))) == -1) {
-                    write8(pp + i, zp + i, pass, c8.fog_565, d);  // all wholly in the fog (as shade8)
+                if (all_in_fog8(k)) {
+                    write8(pp + i, zp + i, pass, c8.fog_565, d);  // all wholly in the fog (as shade8, which
+                                                                  // looks at a keyed texture's)
                     continue;
                 }
             }
@@ -871,7 +890,7 @@ AVX2_FN void short_row8(const Wide8& w, const RowSetup<F>& setup, const Pixels& 
             cg = _mm256_cvttps_epi32(clamp8(VALUE(A_G), 0, 255));
             cb = _mm256_cvttps_epi32(clamp8(VALUE(A_B), 0, 255));
         }
-        shade8<F, false>(px, c8, pp + i, zp + i, pass, d, _mm256_cvttps_epi32(u), _mm256_cvttps_epi32(v), cr, cg, cb, k);
+        shade8<F, (F & KEY) != 0>(px, c8, pp + i, zp + i, pass, d, _mm256_cvttps_epi32(u), _mm256_cvttps_epi32(v), cr, cg, cb, k);
 #undef VALUE
     }
 }
