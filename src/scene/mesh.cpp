@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
+#include <unordered_map>
 
 #include "scene/fault.h"
 
@@ -161,7 +163,30 @@ uint32_t MeshBuilder::add_vertex(Vector position, float u, float v) {
 
 uint32_t MeshBuilder::add_normal(Vector normal) {
     normals_.push_back(normal);
+    normals_dirty_ = true;
     return uint32_t(normals_.size() - 1);
+}
+
+const std::vector<uint32_t>& MeshBuilder::first_equal_normals() const {
+    if (normals_dirty_ || first_equal_normals_.size() != normals_.size()) {
+        first_equal_normals_.resize(normals_.size());
+        struct Bits {
+            uint32_t w[3];
+            bool operator==(const Bits&) const = default;
+        };
+        struct Hash {
+            size_t operator()(const Bits& b) const { return (b.w[0] * 0x9E3779B1u) ^ (b.w[1] * 0x85EBCA77u) ^ (b.w[2] * 0xC2B2AE3Du); }
+        };
+        std::unordered_map<Bits, uint32_t, Hash> first;
+        first.reserve(normals_.size());
+        for (uint32_t i = 0; i < normals_.size(); ++i) {
+            Bits b;
+            std::memcpy(b.w, &normals_[i], sizeof b.w);
+            first_equal_normals_[i] = first.try_emplace(b, i).first->second;
+        }
+        normals_dirty_ = false;
+    }
+    return first_equal_normals_;
 }
 
 Result MeshBuilder::add_face(const uint32_t* vertices, uint32_t count, const uint32_t* normals) {

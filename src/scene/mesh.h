@@ -145,6 +145,9 @@ public:
     const std::vector<Ref<Texture>>& textures() const { return textures_; }
     // A sphere around every vertex (centre, radius).
     void bounding_sphere(Vector& centre, float& radius) const;
+    // For each normal, the first index holding the same normal bit for bit:
+    // corners whose normals are equal under other indices light alike.
+    const std::vector<uint32_t>& first_equal_normals() const;
 
 private:
     friend class Face;
@@ -152,7 +155,7 @@ private:
     MeshBuilder() = default;
     Result load_content(std::string_view text, const char* name, LoadTextureCallback callback, void* arg);
     void clear_content();
-    void changed() { sphere_dirty_ = true; }
+    void changed() { sphere_dirty_ = normals_dirty_ = true; }
 
     std::string name_;
     std::vector<Vector> positions_, normals_;
@@ -167,6 +170,8 @@ private:
     mutable bool sphere_dirty_ = true;
     mutable Vector sphere_centre_;
     mutable float sphere_radius_ = 0;
+    mutable bool normals_dirty_ = true;
+    mutable std::vector<uint32_t> first_equal_normals_;
 };
 
 }  // namespace scene

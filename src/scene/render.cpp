@@ -350,6 +350,7 @@ void Renderer::draw_instance(const Instance& in) {
     const auto& vertex_colors = mesh.vertex_colors();
     const auto& materials = mesh.materials();
     const auto& textures = mesh.textures();
+    const uint32_t* normal_of = mesh.first_equal_normals().data();
     current_positions_ = positions.data();
     current_uvs_ = mesh.uvs().data();
     current_normals_ = mesh.normals().data();
@@ -442,7 +443,8 @@ void Renderer::draw_instance(const Instance& in) {
             light_corner(v0, normalize(normal), color_value(base_of(0)), fl, face_lit_[0]);
             for (uint32_t k = 0; k < n; ++k) corner_lit_[k] = &face_lit_[0];
         } else {
-            for (uint32_t k = 0; k < n; ++k) corner_lit_[k] = &lit_corner(fl, fc[k].position, fc[k].normal, base_of(k));
+            for (uint32_t k = 0; k < n; ++k)
+                corner_lit_[k] = &lit_corner(fl, fc[k].position, normal_of[fc[k].normal], base_of(k));
         }
 
         RasterFace face;
