@@ -677,6 +677,11 @@ AVX2_INLINE void pairs8(const uint32_t* texels, __m256i x, __m256i row, __m256i 
 // written where they pass.
 AVX2_INLINE void write8(uint16_t* p, uint16_t* zp, __m256i pass, __m256i c565, __m256i d) {
     __m128i m16 = _mm_packs_epi32(_mm256_castsi256_si128(pass), _mm256_extracti128_si256(pass, 1));
+    if (_mm_movemask_epi8(m16) == 0xFFFF) {  // all eight: no need to read what was there
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), narrow8(c565));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(zp), narrow8(d));
+        return;
+    }
     __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_blendv_epi8(old, narrow8(c565), m16));
     __m128i old_z = _mm_loadu_si128(reinterpret_cast<const __m128i*>(zp));
