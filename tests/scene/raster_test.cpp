@@ -187,6 +187,65 @@ TEST(RasterThreads, ThousandsOfPolygonsAndAHugeOneDrawTheSamePixelsByAnyNumberOf
     }
 }
 
+// A face beyond the end of the table fog takes the fog's colour, however
+// its texture is sampled; a keyed texture still cuts out the same pixels as
+// where the fog is thin, and the depth is written either way.
+TEST(RasterFog, AFaceWhollyInTheFogTakesItsColourAndKeepsItsCutOuts) {
+    using namespace scene::detail;
+    const int W = 64, H = 48;
+    const uint16_t background = 0x1234;
+    scene::Texture::Texels texture;
+    texture.width = texture.height = 4;
+    texture.width_shift = 2;
+    texture.width_mask = texture.height_mask = 3;
+    for (uint32_t k = 0; k < 16; ++k) texture.texels.push_back(0x203040u + k * 0x0B0907u);
+    scene::Texture::Texels keyed = texture;
+    for (uint32_t k = 0; k < 16; k += 3) keyed.texels[k] |= 0xFF000000u;  // cut out
+    keyed.has_transparent = true;
+    const uint16_t fog = rgb565(90, 120, 200);
+
+    auto draw = [&](const scene::Texture::Texels& tx, bool bilinear, float fog_end, std::vector<uint16_t>& pixels,
+                    std::vector<uint16_t>& depth) {
+        pixels.assign(size_t(W) * H, background);
+        depth.assign(size_t(W) * H, 0xFFFF);
+        RasterTarget t;
+        t.pixels = pixels.data(), t.pitch = W, t.depth = depth.data(), t.depth_pitch = W;
+        t.clip_x1 = W, t.clip_y1 = H;
+        t.depth_scale = 65535.0f / 299;
+        t.fog = t.table_fog = true;
+        t.fog_start = 10, t.fog_end = fog_end;
+        t.fog_r = 90, t.fog_g = 120, t.fog_b = 200;
+        RasterFace face;
+        face.texture = &tx;
+        face.bilinear = bilinear;
+        auto corner = [](float x, float y, float u, float v) {
+            ScreenVertex c{};
+            c.x = x, c.y = y, c.z = 100, c.invz = 0.01f, c.u = u, c.v = v;
+            c.r = c.g = c.b = 255;
+            return c;
+        };
+        const ScreenVertex quad[4] = {corner(0, 0, 0, 0), corner(W, 0, 1, 0), corner(W, H, 1, 1), corner(0, H, 0, 1)};
+        draw_polygon(t, face, quad, 4);
+    };
+    for (bool bilinear : {false, true}) {
+        for (const auto* tx : {&texture, &keyed}) {
+            SCOPED_TRACE(std::string(bilinear ? "bilinear" : "nearest") + (tx == &keyed ? ", keyed" : ""));
+            std::vector<uint16_t> fogged, fogged_depth, clear, clear_depth;
+            draw(*tx, bilinear, 50, fogged, fogged_depth);
+            draw(*tx, bilinear, 1000, clear, clear_depth);
+            int cut = 0;
+            for (size_t i = 0; i < fogged.size(); ++i) {
+                const bool cut_out = clear[i] == background;
+                cut += cut_out;
+                ASSERT_EQ(fogged[i], cut_out ? background : fog) << "pixel " << i;
+                ASSERT_EQ(fogged_depth[i], clear_depth[i]) << "pixel " << i;
+            }
+            if (tx == &keyed) EXPECT_GT(cut, W * H / 8) << "the key should cut out some of the face";
+            else EXPECT_EQ(cut, 0);
+        }
+    }
+}
+
 class RasterFilterTest : public scene_test::SceneFixture {};
 
 // A 2 x 2 texture stretched over most of the view: nearest sampling shows
