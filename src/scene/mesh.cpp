@@ -175,7 +175,9 @@ const std::vector<uint32_t>& MeshBuilder::first_equal_normals() const {
             bool operator==(const Bits&) const = default;
         };
         struct Hash {
-            size_t operator()(const Bits& b) const { return (b.w[0] * 0x9E3779B1u) ^ (b.w[1] * 0x85EBCA77u) ^ (b.w[2] * 0xC2B2AE3Du); }
+            size_t operator()(const Bits& b) const {
+                return (b.w[0] * 0x9E3779B1u) ^ (b.w[1] * 0x85EBCA77u) ^ (b.w[2] * 0xC2B2AE3Du);
+            }
         };
         std::unordered_map<Bits, uint32_t, Hash> first;
         first.reserve(normals_.size());

@@ -105,6 +105,16 @@ inline float clamp(float v, float lo, float hi) {
     return v < hi ? v : hi;
 }
 
+// A pixel of channels 0 .. 255 in 5-6-5.
+constexpr uint32_t pack_565(uint32_t r, uint32_t g, uint32_t b) {
+    return ((r & 0xF8) << 8) | ((g & 0xFC) << 3) | (b >> 3);
+}
+// The fog's colour as a pixel.
+inline uint32_t fog_pixel(const RasterTarget& t) {
+    const uint32_t most = 255;
+    return pack_565(std::min(t.fog_r, most), std::min(t.fog_g, most), std::min(t.fog_b, most));
+}
+
 // std::ceil for values well inside the int range, without the library call.
 inline int ceil_int(float v) {
     int i = int(v);
@@ -223,22 +233,19 @@ inline Lanes lane_clamp(Lanes v, float lo, float hi) { return lane_min(lane_max(
 // it is within 32767 texels of 0, else with whole turns of the texture (of
 // `size` texels, `inv` its inverse) taken off and held within that range.
 constexpr float near_texels = 32767.0f;
-inline Lanes far_texels_wrapped(Lanes u, Lanes inv, Lanes size) {
-    Lanes wrapped = lane_clamp(u - lane_floor(u * inv) * size, -near_texels, near_texels);
+inline Lanes texels_for_fixed(Lanes u, Lanes inv, Lanes size) {
 #if defined(__SSE2__)
     Lanes near = _mm_cmplt_ps(_mm_andnot_ps(_mm_set1_ps(-0.0f), u), _mm_set1_ps(near_texels));
+    if (_mm_movemask_ps(near) == 15) return u;
+#endif
+    Lanes wrapped = lane_clamp(u - lane_floor(u * inv) * size, -near_texels, near_texels);
+#if defined(__SSE2__)
     return _mm_or_ps(_mm_and_ps(near, u), _mm_andnot_ps(near, wrapped));
 #else
     for (int k = 0; k < 4; ++k)
         if (std::fabs(u.l[k]) < near_texels) wrapped.l[k] = u.l[k];
     return wrapped;
 #endif
-}
-inline Lanes texels_for_fixed(Lanes u, Lanes inv, Lanes size) {
-#if defined(__SSE2__)
-    if (_mm_movemask_ps(_mm_cmplt_ps(_mm_andnot_ps(_mm_set1_ps(-0.0f), u), _mm_set1_ps(near_texels))) == 15) return u;
-#endif
-    return far_texels_wrapped(u, inv, size);
 }
 
 // n[k] / d[k] for four pairs with one division.
@@ -413,9 +420,7 @@ struct Pixels4 {
         const int16_t fr = int16_t((px.flat_r >> 16) + 1), fg = int16_t((px.flat_g >> 16) + 1),
                       fb = int16_t((px.flat_b >> 16) + 1);
         flat_colour = _mm_set_epi16(0, fr, fg, fb, 0, fr, fg, fb);
-        const uint32_t r = std::min<uint32_t>(t.fog_r, 255), g = std::min<uint32_t>(t.fog_g, 255),
-                       b = std::min<uint32_t>(t.fog_b, 255);
-        fog_565 = _mm_set1_epi32(int32_t(((r & 0xF8) << 8) | ((g & 0xFC) << 3) | (b >> 3)));
+        fog_565 = _mm_set1_epi32(int32_t(fog_pixel(t)));
     }
 };
 
@@ -592,9 +597,7 @@ AVX2_INLINE Pixels8 pixels8(const Pixels& px, const RasterTarget& t) {
     const int16_t fr = int16_t((px.flat_r >> 16) + 1), fg = int16_t((px.flat_g >> 16) + 1),
                   fb = int16_t((px.flat_b >> 16) + 1);
     c.flat_colour = _mm256_set_epi16(0, fr, fg, fb, 0, fr, fg, fb, 0, fr, fg, fb, 0, fr, fg, fb);
-    const uint32_t r = std::min<uint32_t>(t.fog_r, 255), g = std::min<uint32_t>(t.fog_g, 255),
-                   b = std::min<uint32_t>(t.fog_b, 255);
-    c.fog_565 = _mm256_set1_epi32(int32_t(((r & 0xF8) << 8) | ((g & 0xFC) << 3) | (b >> 3)));
+    c.fog_565 = _mm256_set1_epi32(int32_t(fog_pixel(t)));
     return c;
 }
 
@@ -835,7 +838,7 @@ AVX2_FN void prepare8(Wide8& w, const RowSetup<F>& setup, const Triangle& tri, c
         if (uses<F>(a)) w.ddx[a] = all8(tri.ddx[a]);
 }
 
-// As far_texels_wrapped, `near` the lanes within range.
+// As texels_for_fixed past its shortcut, `near` the lanes within range.
 AVX2_INLINE __m256 far_texels_wrapped8(__m256 c, __m256 near, __m256 inv, __m256 size) {
     __m256 far = clamp8(_mm256_sub_ps(c, _mm256_mul_ps(floor8(_mm256_mul_ps(c, inv)), size)), -near_texels, near_texels);
     return _mm256_blendv_ps(far, c, near);
@@ -844,7 +847,7 @@ AVX2_INLINE __m256 far_texels_wrapped8(__m256 c, __m256 near, __m256 inv, __m256
 // A row (see draw_triangle), eight pixels a step, with the numbers of
 // the four-pixel steps.
 template <unsigned F>
-AVX2_FN void short_row8(const Wide8& w, const RowSetup<F>& setup, const Pixels& px, const float row[A_COUNT],
+AVX2_FN void row8(const Wide8& w, const RowSetup<F>& setup, const Pixels& px, const float row[A_COUNT],
                         uint16_t* pp, uint16_t* zp, int count) {
     const Pixels8& c8 = w.c8;
     const __m256 front = w.front, depth_scale = w.depth_scale, tex_w = w.tex_w, tex_h = w.tex_h, inv_w = w.inv_w,
@@ -895,7 +898,8 @@ AVX2_FN void short_row8(const Wide8& w, const RowSetup<F>& setup, const Pixels& 
             cg = _mm256_cvttps_epi32(clamp8(VALUE(A_G), 0, 255));
             cb = _mm256_cvttps_epi32(clamp8(VALUE(A_B), 0, 255));
         }
-        shade8<F, (F & KEY) != 0>(px, c8, pp + i, zp + i, pass, d, _mm256_cvttps_epi32(u), _mm256_cvttps_epi32(v), cr, cg, cb, k);
+        shade8<F, (F & KEY) != 0>(px, c8, pp + i, zp + i, pass, d, _mm256_cvttps_epi32(u), _mm256_cvttps_epi32(v), cr,
+                                  cg, cb, k);
 #undef VALUE
     }
 }
@@ -964,7 +968,7 @@ template <unsigned F>
                 G = (G * alpha + dg8 * keep) >> 8;
                 B = (B * alpha + db8 * keep) >> 8;
             }
-            *p = uint16_t(((R & 0xF8) << 8) | ((G & 0xFC) << 3) | (B >> 3));
+            *p = uint16_t(pack_565(R, G, B));
             if constexpr ((F & BLEND) == 0) *zp = uint16_t(d < 0 ? 0 : d);
         }
     }
@@ -1139,7 +1143,8 @@ void draw_triangle(const RasterTarget& t, const RasterFace& f, const ScreenVerte
         alignas(16) float row[A_PADDED];
         float fx = float(x0) + 0.5f - tri.x0, fy = yc - tri.y0;
         each_group<F>([&](int g) {
-            store_lanes(row + g, load_lanes(tri.base + g) + load_lanes(tri.ddx + g) * lanes(fx) + load_lanes(tri.ddy + g) * lanes(fy));
+            store_lanes(row + g,
+                        load_lanes(tri.base + g) + load_lanes(tri.ddx + g) * lanes(fx) + load_lanes(tri.ddy + g) * lanes(fy));
         });
         uint16_t* prow = t.pixels + std::ptrdiff_t(y) * t.pitch;
         uint16_t* zrow = t.depth + std::ptrdiff_t(y) * t.depth_pitch;
@@ -1152,7 +1157,7 @@ void draw_triangle(const RasterTarget& t, const RasterFace& f, const ScreenVerte
             if (x0 + ((count + 3) & ~3) <= t.clip_x1) {
 #if KELVARA_AVX2
                 if (count > 4 && have_avx2 && x0 + ((count + 7) & ~7) <= t.clip_x1) {
-                    short_row8<F>(wide8(), setup, px, row, prow + x0, zrow + x0, count);
+                    row8<F>(wide8(), setup, px, row, prow + x0, zrow + x0, count);
                     continue;
                 }
 #endif
