@@ -17,6 +17,8 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <new>
+#include <type_traits>
 #include <utility>
 
 #if defined(__SSE2__)
@@ -249,9 +251,9 @@ inline Lanes texels_for_fixed(Lanes u, Lanes inv, Lanes size) {
 }
 
 // n[k] / d[k] for four pairs with one division.
-inline void divide4(const float n[4], const float d[4], float out[4]) {
+inline void divide4(const std::array<float, 4>& n, const std::array<float, 4>& d, float out[4]) {
 #if defined(__SSE2__)
-    _mm_storeu_ps(out, _mm_div_ps(_mm_loadu_ps(n), _mm_loadu_ps(d)));
+    _mm_storeu_ps(out, _mm_div_ps(_mm_set_ps(n[3], n[2], n[1], n[0]), _mm_set_ps(d[3], d[2], d[1], d[0])));
 #else
     for (int k = 0; k < 4; ++k) out[k] = n[k] / d[k];
 #endif
@@ -277,9 +279,8 @@ struct RowSetup {
         perspective = f.perspective;
         float w = 1, h = 1;
         if constexpr ((F & TEX) != 0) w = float(f.texture->width), h = float(f.texture->height);
-        const float ones[4] = {1, 1, 1, 1}, of[4] = {fog_range ? t.fog_end - t.fog_start : 1.0f, w, h, 1};
         float inv[4];
-        divide4(ones, of, inv);
+        divide4({1, 1, 1, 1}, {fog_range ? t.fog_end - t.fog_start : 1.0f, w, h, 1}, inv);
         fog_scale = lanes(fog_range ? inv[0] : 0.0f);
         if constexpr ((F & TEX) != 0) tex_w = lanes(w), tex_h = lanes(h), inv_w = lanes(inv[1]), inv_h = lanes(inv[2]);
     }
@@ -410,7 +411,7 @@ inline __m128i texel_index(__m128i u, __m128i v, __m128i wmask, __m128i hmask, _
 struct Pixels4 {
     __m128i wmask, hmask, wshift, fog_colour, flat_colour;
     __m128i fog_565;  // the fog's colour as a pixel, in each 32-bit lane
-    explicit Pixels4(const Pixels& px, const Texture::Texels& tx, const RasterTarget& t) {
+    void make(const Pixels& px, const Texture::Texels& tx, const RasterTarget& t) {
         wmask = _mm_set1_epi32(int32_t(tx.width_mask));
         hmask = _mm_set1_epi32(int32_t(tx.height_mask));
         wshift = _mm_cvtsi32_si128(tx.width_shift);
@@ -579,9 +580,9 @@ void fill_four(const Pixels& px, const Pixels4& c4, uint16_t* p, uint16_t* zp, i
 const bool machine_has_avx2 = __builtin_cpu_supports("avx2");
 bool have_avx2 = machine_has_avx2;  // and the eight-pixel steps are not turned off
 
-// The eight-pixel loop's constants for one row.
+// The eight-pixel loop's constants of a texture and a target.
 struct Pixels8 {
-    __m256i wmask, hmask, fog_colour, flat_colour;
+    __m256i wmask, hmask, fog_colour;
     __m256i fog_565;  // the fog's colour as a pixel, in each 32-bit lane
     __m128i wshift;
 };
@@ -594,9 +595,6 @@ AVX2_INLINE Pixels8 pixels8(const Pixels& px, const RasterTarget& t) {
     c.fog_colour = _mm256_set_epi16(0, int16_t(t.fog_r), int16_t(t.fog_g), int16_t(t.fog_b), 0, int16_t(t.fog_r),
                                     int16_t(t.fog_g), int16_t(t.fog_b), 0, int16_t(t.fog_r), int16_t(t.fog_g),
                                     int16_t(t.fog_b), 0, int16_t(t.fog_r), int16_t(t.fog_g), int16_t(t.fog_b));
-    const int16_t fr = int16_t((px.flat_r >> 16) + 1), fg = int16_t((px.flat_g >> 16) + 1),
-                  fb = int16_t((px.flat_b >> 16) + 1);
-    c.flat_colour = _mm256_set_epi16(0, fr, fg, fb, 0, fr, fg, fb, 0, fr, fg, fb, 0, fr, fg, fb);
     c.fog_565 = _mm256_set1_epi32(int32_t(fog_pixel(t)));
     return c;
 }
@@ -696,18 +694,17 @@ AVX2_INLINE bool all_in_fog8(__m256i k) {
     return _mm256_movemask_epi8(_mm256_cmpeq_epi32(k, _mm256_set1_epi32(256))) == -1;
 }
 
-// As shade4, for eight pixels.
+// As shade4, for eight pixels, but the colours (5-6-5, one in each lane) are
+// returned for the caller to write where `pass` holds; a keyed texture takes
+// its cut-outs out of `pass`.
 template <unsigned F, bool look_for_fog = true>
-AVX2_INLINE void shade8(const Pixels& px, const Pixels8& c8, uint16_t* p, uint16_t* zp, __m256i pass, __m256i d,
-                        __m256i u, __m256i v, __m256i cr, __m256i cg, __m256i cb, __m256i k) {
+AVX2_INLINE __m256i shade8(const Pixels& px, const Pixels8& c8, __m256i flat, __m256i& pass, __m256i u, __m256i v,
+                           __m256i cr, __m256i cg, __m256i cb, __m256i k) {
     const __m256i zero = _mm256_setzero_si256(), one = _mm256_set1_epi32(1);
     // All eight wholly in the fog: its colour, whatever the texels (a keyed
     // texture still decides which pixels are cut out, by the nearest texel).
     if constexpr (look_for_fog && (F & FOG) != 0 && (F & KEY) == 0) {
-        if (all_in_fog8(k)) {
-            write8(p, zp, pass, c8.fog_565, d);
-            return;
-        }
+        if (all_in_fog8(k)) return c8.fog_565;
     }
     const __m256i wmask = c8.wmask, hmask = c8.hmask;
     const __m128i wshift = c8.wshift;
@@ -721,10 +718,7 @@ AVX2_INLINE void shade8(const Pixels& px, const Pixels8& c8, uint16_t* p, uint16
     if constexpr ((F & KEY) != 0)
         pass = _mm256_and_si256(pass, _mm256_cmpeq_epi32(_mm256_srli_epi32(texel, 24), zero));
     if constexpr (look_for_fog && (F & FOG) != 0 && (F & KEY) != 0) {
-        if (all_in_fog8(k)) {
-            write8(p, zp, pass, c8.fog_565, d);
-            return;
-        }
+        if (all_in_fog8(k)) return c8.fog_565;
     }
     __m256i lo, hi;
     if constexpr ((F & LINEAR) != 0) {
@@ -751,7 +745,7 @@ AVX2_INLINE void shade8(const Pixels& px, const Pixels8& c8, uint16_t* p, uint16
         lo = _mm256_unpacklo_epi8(texel, zero);
         hi = _mm256_unpackhi_epi8(texel, zero);
     }
-    __m256i colour_lo = c8.flat_colour, colour_hi = c8.flat_colour;
+    __m256i colour_lo = flat, colour_hi = flat;
     if constexpr ((F & GOURAUD) != 0) {
         __m256i b1 = _mm256_add_epi32(cb, one), g1 = _mm256_add_epi32(cg, one), r1 = _mm256_add_epi32(cr, one);
         __m256i bg = _mm256_unpacklo_epi16(_mm256_packs_epi32(b1, b1), _mm256_packs_epi32(g1, g1));
@@ -774,7 +768,7 @@ AVX2_INLINE void shade8(const Pixels& px, const Pixels8& c8, uint16_t* p, uint16
         _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(c, 8), _mm256_set1_epi32(0xF800)),
                         _mm256_and_si256(_mm256_srli_epi32(c, 5), _mm256_set1_epi32(0x07E0))),
         _mm256_and_si256(_mm256_srli_epi32(c, 3), _mm256_set1_epi32(0x001F)));
-    write8(p, zp, pass, c565, d);
+    return c565;
 }
 
 // The depth test of eight pixels, those past `left` left out.
@@ -784,9 +778,65 @@ AVX2_INLINE __m256i passing8(__m256i d, const uint16_t* zp, int left) {
     return _mm256_andnot_si256(_mm256_cmpgt_epi32(d, below), in_row);
 }
 
+// The eight-pixel steps' constants of a texture and a target (as RowSetup's).
+struct Wide8 {
+    Pixels8 c8;
+    __m256 front, depth_scale, tex_w, tex_h, inv_w, inv_h, fog_start, fog_scale, fog_end;
+    bool table_fog, fog_range;
+};
+// Each thread keeps the last ones made, for a texture of one size and a
+// target's serial: a course's faces come one after another with the same.
+struct Wide8Cache {
+    const Texture::Texels* texture = nullptr;
+    int32_t width = 0, height = 0;
+    uint32_t serial = 0;  // 0: none made
+    Wide8 w;
+};
+thread_local Wide8Cache wide8_cache;
+
+AVX2_FN void make_wide8(Wide8Cache& c, const Pixels& px, const Texture::Texels& tx, const RasterTarget& t) {
+    Wide8& w = c.w;
+    w.c8 = pixels8(px, t);
+    w.front = all8(t.front), w.depth_scale = all8(t.depth_scale);
+    w.table_fog = t.table_fog;
+    w.fog_range = t.fog_end > t.fog_start;
+    w.fog_start = all8(t.fog_start), w.fog_end = all8(t.fog_end);
+    const float width = float(tx.width), height = float(tx.height);
+    float inv[4];
+    divide4({1, 1, 1, 1}, {w.fog_range ? t.fog_end - t.fog_start : 1.0f, width, height, 1}, inv);
+    w.fog_scale = all8(w.fog_range ? inv[0] : 0.0f);
+    w.tex_w = all8(width), w.tex_h = all8(height), w.inv_w = all8(inv[1]), w.inv_h = all8(inv[2]);
+    c.texture = &tx, c.width = tx.width, c.height = tx.height, c.serial = t.serial;
+}
+
+inline const Wide8& wide8_for(const Pixels& px, const Texture::Texels& tx, const RasterTarget& t) {
+    Wide8Cache& c = wide8_cache;
+    if (t.serial == 0 || c.serial != t.serial || c.texture != &tx || c.width != tx.width || c.height != tx.height)
+        make_wide8(c, px, tx, t);
+    return c.w;
+}
+
+// What the eight-pixel steps need of one triangle.
+struct Steps8 {
+    const Wide8* w;
+    const Triangle* tri;
+    uint64_t flat;  // the flat colour multiplier of a pixel, as Pixels4's
+    bool perspective;
+};
+
+inline void make_steps8(Steps8& out, const Pixels& px, const RasterFace& f, const RasterTarget& t, const Triangle& tri) {
+    out.w = &wide8_for(px, *f.texture, t);
+    out.tri = &tri;
+    const uint64_t fr = uint16_t((px.flat_r >> 16) + 1), fg = uint16_t((px.flat_g >> 16) + 1),
+                   fb = uint16_t((px.flat_b >> 16) + 1);
+    out.flat = fr << 32 | fg << 16 | fb;
+    out.perspective = f.perspective;
+}
+
 // As fill_four, eight a step.
 template <unsigned F>
-AVX2_FN void fill_eight(const Pixels& px, const Pixels8& c8, uint16_t* p, uint16_t* zp, int count, RunState& s) {
+AVX2_FN void fill_eight(const Pixels& px, const Steps8& st, uint16_t* p, uint16_t* zp, int count, RunState& s) {
+    const Pixels8& c8 = st.w->c8;
     __m256i z = lanes8(uint32_t(s.z), uint32_t(s.dz)), u = lanes8(s.u, s.du), v = lanes8(s.v, s.dv);
     const __m256i z8 = step8(s.dz), u8 = step8(int32_t(s.du)), v8 = step8(int32_t(s.dv));
     __m256i r = _mm256_setzero_si256(), g = r, b = r, r8 = r, g8 = r, b8 = r, fog = r, fog8 = r;
@@ -800,8 +850,9 @@ AVX2_FN void fill_eight(const Pixels& px, const Pixels8& c8, uint16_t* p, uint16
         __m256i d = _mm256_srai_epi32(z, depth_shift);
         __m256i pass = passing8(d, zp + i, count - i);
         if (!_mm256_testz_si256(pass, pass)) {
-            shade8<F>(px, c8, p + i, zp + i, pass, d, u, v, _mm256_srai_epi32(r, 16), _mm256_srai_epi32(g, 16),
-                      _mm256_srai_epi32(b, 16), _mm256_srai_epi32(fog, 16));
+            __m256i c565 = shade8<F>(px, c8, _mm256_set1_epi64x(int64_t(st.flat)), pass, u, v, _mm256_srai_epi32(r, 16), _mm256_srai_epi32(g, 16),
+                                     _mm256_srai_epi32(b, 16), _mm256_srai_epi32(fog, 16));
+            write8(p + i, zp + i, pass, c565, d);
         }
         z = _mm256_add_epi32(z, z8), u = _mm256_add_epi32(u, u8), v = _mm256_add_epi32(v, v8);
         if constexpr ((F & GOURAUD) != 0) r = _mm256_add_epi32(r, r8), g = _mm256_add_epi32(g, g8), b = _mm256_add_epi32(b, b8);
@@ -818,90 +869,134 @@ AVX2_FN void fill_eight(const Pixels& px, const Pixels8& c8, uint16_t* p, uint16
     if constexpr ((F & FOG) != 0) s.fog = int32_t(uint32_t(s.fog) + n * uint32_t(s.dfog));
 }
 
-// A triangle's constants of the eight-pixel steps.
-struct Wide8 {
-    Pixels8 c8;
-    __m256 front, depth_scale, tex_w, tex_h, inv_w, inv_h, fog_start, fog_scale, fog_end;
-    __m256 ddx[A_COUNT];
-};
-
-template <unsigned F>
-AVX2_FN void prepare8(Wide8& w, const RowSetup<F>& setup, const Triangle& tri, const Pixels& px, const RasterTarget& t) {
-    w.c8 = pixels8(px, t);
-    w.front = all8(_mm_cvtss_f32(setup.front)), w.depth_scale = all8(_mm_cvtss_f32(setup.depth_scale));
-    w.tex_w = all8(_mm_cvtss_f32(setup.tex_w)), w.tex_h = all8(_mm_cvtss_f32(setup.tex_h));
-    w.inv_w = all8(_mm_cvtss_f32(setup.inv_w)), w.inv_h = all8(_mm_cvtss_f32(setup.inv_h));
-    w.fog_start = all8(_mm_cvtss_f32(setup.fog_start)), w.fog_scale = all8(_mm_cvtss_f32(setup.fog_scale));
-    w.fog_end = all8(_mm_cvtss_f32(setup.fog_end));
-#pragma GCC unroll 10
-    for (int a = 0; a < A_COUNT; ++a)
-        if (uses<F>(a)) w.ddx[a] = all8(tri.ddx[a]);
-}
-
 // As texels_for_fixed past its shortcut, `near` the lanes within range.
 AVX2_INLINE __m256 far_texels_wrapped8(__m256 c, __m256 near, __m256 inv, __m256 size) {
     __m256 far = clamp8(_mm256_sub_ps(c, _mm256_mul_ps(floor8(_mm256_mul_ps(c, inv)), size)), -near_texels, near_texels);
     return _mm256_blendv_ps(far, c, near);
 }
 
-// A row (see draw_triangle), eight pixels a step, with the numbers of
-// the four-pixel steps.
-template <unsigned F>
-AVX2_FN void row8(const Wide8& w, const RowSetup<F>& setup, const Pixels& px, const float row[A_COUNT],
-                        uint16_t* pp, uint16_t* zp, int count) {
+// Where the eight lanes of a step lie: eight pixels of one row, or four of
+// each of two rows (lanes 0-3 and 4-7).
+struct OneRow8 {
+    uint16_t *p, *zp;
+    AVX2_INLINE __m128i below() const { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(zp)); }
+    AVX2_INLINE void write(__m256i pass, __m256i c565, __m256i d) const { write8(p, zp, pass, c565, d); }
+};
+struct TwoRows4 {
+    uint16_t *p0, *zp0, *p1, *zp1;
+    AVX2_INLINE static __m128i halves(const uint16_t* a, const uint16_t* b) {
+        return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a)),
+                                  _mm_loadl_epi64(reinterpret_cast<const __m128i*>(b)));
+    }
+    AVX2_INLINE __m128i below() const { return halves(zp0, zp1); }
+    // Each row's half is written only when some of its pixels pass, so a
+    // step with one row (p1 = p0) leaves it as the first half wrote it.
+    AVX2_INLINE void write(__m256i pass, __m256i c565, __m256i d) const {
+        __m128i m16 = _mm_packs_epi32(_mm256_castsi256_si128(pass), _mm256_extracti128_si256(pass, 1));
+        __m128i c = narrow8(c565), z = narrow8(d);
+        const int which = _mm_movemask_epi8(m16);
+        if (which != 0xFFFF) {
+            c = _mm_blendv_epi8(halves(p0, p1), c, m16);
+            z = _mm_blendv_epi8(below(), z, m16);
+        }
+        if (which & 0x00FF) {
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(p0), c);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(zp0), z);
+        }
+        if (which & 0xFF00) {
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(p1), _mm_unpackhi_epi64(c, c));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(zp1), _mm_unpackhi_epi64(z, z));
+        }
+    }
+};
+
+// One step of eight pixels of a face's rows (see draw_triangle), with the
+// numbers of the four-pixel steps: `at` the planes' values at each lane's
+// row start, j how many pixels past it each lane lies, `in_row` the lanes
+// that hold a pixel.
+template <unsigned F, typename Place>
+AVX2_INLINE void step8(const Steps8& st, const Pixels& px, const __m256 at[A_COUNT], __m256 j, __m256i in_row,
+                       const Place& place) {
+    const Wide8& w = *st.w;
     const Pixels8& c8 = w.c8;
-    const __m256 front = w.front, depth_scale = w.depth_scale, tex_w = w.tex_w, tex_h = w.tex_h, inv_w = w.inv_w,
-                 inv_h = w.inv_h;
-    const __m256* ddx = w.ddx;
-    __m256 at_first[A_COUNT];
-#pragma GCC unroll 10
-    for (int a = 0; a < A_COUNT; ++a)
-        if (uses<F>(a)) at_first[a] = all8(row[a]);
-    for (int i = 0; i < count; i += 8) {
-        const __m256 j = _mm256_add_ps(_mm256_set_ps(7, 6, 5, 4, 3, 2, 1, 0), all8(float(i)));
-#define VALUE(I) _mm256_add_ps(at_first[I], _mm256_mul_ps(ddx[I], j))
-        __m256 z = _mm256_div_ps(all8(1.0f), _mm256_max_ps(VALUE(A_INVZ), all8(1e-12f)));
-        __m256i d = _mm256_cvttps_epi32(clamp8(_mm256_mul_ps(_mm256_sub_ps(z, front), depth_scale), 0.0f, 65535.0f));
-        __m256i pass = passing8(d, zp + i, count - i);
-        if (_mm256_testz_si256(pass, pass)) continue;
-        __m256i k = _mm256_setzero_si256();
-        if constexpr ((F & FOG) != 0) {
-            __m256 fog;
-            if (!setup.table_fog) fog = clamp8(VALUE(A_FOG), 0, 1);
-            else if (setup.fog_range)
-                fog = clamp8(_mm256_mul_ps(_mm256_sub_ps(z, w.fog_start), w.fog_scale), 0, 1);
-            else fog = _mm256_and_ps(_mm256_cmp_ps(z, w.fog_end, _CMP_GE_OS), all8(1.0f));
-            k = _mm256_cvttps_epi32(_mm256_mul_ps(fog, all8(256.0f)));
-            if constexpr ((F & KEY) == 0) {
-                if (all_in_fog8(k)) {
-                    write8(pp + i, zp + i, pass, c8.fog_565, d);  // all wholly in the fog (as shade8, which
-                                                                  // looks at a keyed texture's)
-                    continue;
-                }
+    const float* ddx = st.tri->ddx;
+#define VALUE(I) _mm256_add_ps(at[I], _mm256_mul_ps(all8(ddx[I]), j))
+    __m256 z = _mm256_div_ps(all8(1.0f), _mm256_max_ps(VALUE(A_INVZ), all8(1e-12f)));
+    __m256i d = _mm256_cvttps_epi32(clamp8(_mm256_mul_ps(_mm256_sub_ps(z, w.front), w.depth_scale), 0.0f, 65535.0f));
+    __m256i pass = _mm256_andnot_si256(_mm256_cmpgt_epi32(d, _mm256_cvtepu16_epi32(place.below())), in_row);
+    if (_mm256_testz_si256(pass, pass)) return;
+    __m256i k = _mm256_setzero_si256();
+    if constexpr ((F & FOG) != 0) {
+        __m256 fog;
+        if (!w.table_fog) fog = clamp8(VALUE(A_FOG), 0, 1);
+        else if (w.fog_range)
+            fog = clamp8(_mm256_mul_ps(_mm256_sub_ps(z, w.fog_start), w.fog_scale), 0, 1);
+        else fog = _mm256_and_ps(_mm256_cmp_ps(z, w.fog_end, _CMP_GE_OS), all8(1.0f));
+        k = _mm256_cvttps_epi32(_mm256_mul_ps(fog, all8(256.0f)));
+        if constexpr ((F & KEY) == 0) {
+            if (all_in_fog8(k)) {  // all wholly in the fog (as shade8, which looks at a keyed texture's)
+                place.write(pass, c8.fog_565, d);
+                return;
             }
         }
-        __m256 u = VALUE(A_U), v = VALUE(A_V);
-        if (setup.perspective) u = _mm256_mul_ps(u, z), v = _mm256_mul_ps(v, z);
-        // As texels_for_fixed.
-        const __m256 sign = all8(-0.0f), limit = all8(near_texels);
-        const __m256 near_u = _mm256_cmp_ps(_mm256_andnot_ps(sign, u), limit, _CMP_LT_OQ),
-                     near_v = _mm256_cmp_ps(_mm256_andnot_ps(sign, v), limit, _CMP_LT_OQ);
-        if (_mm256_movemask_ps(_mm256_and_ps(near_u, near_v)) != 0xFF) {
-            u = far_texels_wrapped8(u, near_u, inv_w, tex_w);
-            v = far_texels_wrapped8(v, near_v, inv_h, tex_h);
-        }
-        u = _mm256_mul_ps(u, all8(65536.0f));
-        v = _mm256_mul_ps(v, all8(65536.0f));
-        __m256i cr = _mm256_setzero_si256(), cg = cr, cb = cr;
-        if constexpr ((F & GOURAUD) != 0) {
-            cr = _mm256_cvttps_epi32(clamp8(VALUE(A_R), 0, 255));
-            cg = _mm256_cvttps_epi32(clamp8(VALUE(A_G), 0, 255));
-            cb = _mm256_cvttps_epi32(clamp8(VALUE(A_B), 0, 255));
-        }
-        shade8<F, (F & KEY) != 0>(px, c8, pp + i, zp + i, pass, d, _mm256_cvttps_epi32(u), _mm256_cvttps_epi32(v), cr,
-                                  cg, cb, k);
-#undef VALUE
     }
+    __m256 u = VALUE(A_U), v = VALUE(A_V);
+    if (st.perspective) u = _mm256_mul_ps(u, z), v = _mm256_mul_ps(v, z);
+    // As texels_for_fixed.
+    const __m256 sign = all8(-0.0f), limit = all8(near_texels);
+    const __m256 near_u = _mm256_cmp_ps(_mm256_andnot_ps(sign, u), limit, _CMP_LT_OQ),
+                 near_v = _mm256_cmp_ps(_mm256_andnot_ps(sign, v), limit, _CMP_LT_OQ);
+    if (_mm256_movemask_ps(_mm256_and_ps(near_u, near_v)) != 0xFF) {
+        u = far_texels_wrapped8(u, near_u, w.inv_w, w.tex_w);
+        v = far_texels_wrapped8(v, near_v, w.inv_h, w.tex_h);
+    }
+    u = _mm256_mul_ps(u, all8(65536.0f));
+    v = _mm256_mul_ps(v, all8(65536.0f));
+    __m256i cr = _mm256_setzero_si256(), cg = cr, cb = cr;
+    if constexpr ((F & GOURAUD) != 0) {
+        cr = _mm256_cvttps_epi32(clamp8(VALUE(A_R), 0, 255));
+        cg = _mm256_cvttps_epi32(clamp8(VALUE(A_G), 0, 255));
+        cb = _mm256_cvttps_epi32(clamp8(VALUE(A_B), 0, 255));
+    }
+#undef VALUE
+    __m256i c565 =
+        shade8<F, (F & KEY) != 0>(px, c8, _mm256_set1_epi64x(int64_t(st.flat)), pass, _mm256_cvttps_epi32(u),
+                                  _mm256_cvttps_epi32(v), cr, cg, cb, k);
+    place.write(pass, c565, d);
+}
+
+// A row of `count` pixels, eight a step.
+template <unsigned F>
+AVX2_FN void row8(const Steps8& st, const Pixels& px, const float row[A_COUNT], uint16_t* pp, uint16_t* zp, int count) {
+    __m256 at[A_COUNT];
+#pragma GCC unroll 10
+    for (int a = 0; a < A_COUNT; ++a)
+        if (uses<F>(a)) at[a] = all8(row[a]);
+    const __m256i lane = _mm256_set_epi32(7, 6, 5, 4, 3, 2, 1, 0);
+    for (int i = 0; i < count; i += 8) {
+        const __m256 j = _mm256_add_ps(_mm256_set_ps(7, 6, 5, 4, 3, 2, 1, 0), all8(float(i)));
+        step8<F>(st, px, at, j, _mm256_cmpgt_epi32(_mm256_set1_epi32(count - i), lane), OneRow8{pp + i, zp + i});
+    }
+}
+
+// A row of up to four pixels.
+struct ShortRow {
+    alignas(16) float at[A_PADDED];  // the planes' values at its first pixel
+    uint16_t *p, *zp;
+    int count;
+};
+
+// Two short rows in one step of eight (b may be a, with no pixels of its own).
+template <unsigned F>
+AVX2_FN void two_rows4(const Steps8& st, const Pixels& px, const ShortRow& a, const ShortRow& b, int b_count) {
+    __m256 at[A_COUNT];
+#pragma GCC unroll 10
+    for (int i = 0; i < A_COUNT; ++i)
+        if (uses<F>(i)) at[i] = _mm256_set_m128(_mm_set1_ps(b.at[i]), _mm_set1_ps(a.at[i]));
+    const __m256i in_row = _mm256_cmpgt_epi32(_mm256_set_epi32(b_count, b_count, b_count, b_count, a.count, a.count,
+                                                               a.count, a.count),
+                                              _mm256_set_epi32(3, 2, 1, 0, 3, 2, 1, 0));
+    step8<F>(st, px, at, _mm256_set_ps(3, 2, 1, 0, 3, 2, 1, 0), in_row, TwoRows4{a.p, a.zp, b.p, b.zp});
 }
 #endif
 
@@ -1042,16 +1137,18 @@ void draw_triangle(const RasterTarget& t, const RasterFace& f, const ScreenVerte
         if constexpr ((F & SPEC) != 0) out[A_SR] = s.sr, out[A_SG] = s.sg, out[A_SB] = s.sb;
         if constexpr ((F & FOG) != 0) out[A_FOG] = s.fog;
     };
-    alignas(16) float va_[A_PADDED] = {}, vb_[A_PADDED] = {}, vc_[A_PADDED] = {};
+    alignas(16) float va_[A_PADDED], vb_[A_PADDED], vc_[A_PADDED];
+    each_group<F>([&](int g) {  // planes the face leaves out are 0
+        store_lanes(va_ + g, lanes(0)), store_lanes(vb_ + g, lanes(0)), store_lanes(vc_ + g, lanes(0));
+    });
     values(a, va_);
     values(b, vb_);
     values(c, vc_);
     // 1 / area and the edges' slopes, with one division.
     const bool top_half = b.y > a.y, bottom_half = c.y > b.y;
-    const float over[4] = {1, c.x - a.x, b.x - a.x, c.x - b.x},
-                under[4] = {area, c.y - a.y, top_half ? b.y - a.y : 1.0f, bottom_half ? c.y - b.y : 1.0f};
-    float quotients[4];
-    divide4(over, under, quotients);
+    alignas(16) float quotients[4];
+    divide4({1, c.x - a.x, b.x - a.x, c.x - b.x},
+            {area, c.y - a.y, top_half ? b.y - a.y : 1.0f, bottom_half ? c.y - b.y : 1.0f}, quotients);
     float inv_area = quotients[0];
     each_group<F>([&](int g) {
         Lanes a4 = load_lanes(va_ + g), d1 = load_lanes(vb_ + g) - a4, d2 = load_lanes(vc_ + g) - a4;
@@ -1075,19 +1172,29 @@ void draw_triangle(const RasterTarget& t, const RasterFace& f, const ScreenVerte
     px.keep = 256 - f.alpha;
     px.fog_r = int32_t(t.fog_r), px.fog_g = int32_t(t.fog_g), px.fog_b = int32_t(t.fog_b);
 #if defined(__SSE2__) && !defined(KELVARA_SCALAR_RASTER)
-    const auto c4 = [&] {
-        if constexpr (four_at_a_time<F>) return Pixels4(px, *f.texture, t);
-        else return 0;
-    }();
+    // The four-pixel steps' constants, made when first needed.
+    alignas(16) Pixels4 four;
+    bool four_made = false;
+    auto c4 = [&]() -> const Pixels4& {
+        if (!four_made) four.make(px, *f.texture, t), four_made = true;
+        return four;
+    };
 #endif
-    const RowSetup<F> setup(t, f, tri);
+    // The runs' and the four-pixel steps' numbers, worked out when first needed.
+    static_assert(std::is_trivially_destructible_v<RowSetup<F>>);
+    alignas(RowSetup<F>) unsigned char setup_space[sizeof(RowSetup<F>)];
+    const RowSetup<F>* row_setup = nullptr;
+    auto made_setup = [&]() -> const RowSetup<F>& {
+        if (!row_setup) row_setup = new (setup_space) RowSetup<F>(t, f, tri);
+        return *row_setup;
+    };
 #if KELVARA_AVX2
-    // The eight-pixel steps' constants, made when first needed.
-    alignas(32) Wide8 wide;
-    bool wide_made = false;
-    auto wide8 = [&]() -> const Wide8& {
-        if (!wide_made) prepare8<F>(wide, setup, tri, px, t), wide_made = true;
-        return wide;
+    // The eight-pixel steps' numbers, made when first needed.
+    alignas(32) Steps8 steps;
+    bool steps_made = false;
+    auto steps8 = [&]() -> const Steps8& {
+        if (!steps_made) make_steps8(steps, px, f, t, tri), steps_made = true;
+        return steps;
     };
 #endif
 
@@ -1101,7 +1208,7 @@ void draw_triangle(const RasterTarget& t, const RasterFace& f, const ScreenVerte
 #if KELVARA_AVX2
             if (have_avx2) {
                 int whole = x + ((count + 7) & ~7) <= t.clip_x1 ? count : count & ~7;
-                if (whole) fill_eight<F>(px, wide8().c8, pp, zp, whole, s);
+                if (whole) fill_eight<F>(px, steps8(), pp, zp, whole, s);
                 pp += whole, zp += whole, x += whole, count -= whole;
                 if (!count) return;
             }
@@ -1109,7 +1216,7 @@ void draw_triangle(const RasterTarget& t, const RasterFace& f, const ScreenVerte
             // The last step of four may run past the run inside the clip
             // rectangle; at its right edge the odd pixels go one at a time.
             int whole = x + ((count + 3) & ~3) <= t.clip_x1 ? count : count & ~3;
-            if (whole) fill_four<F>(px, c4, pp, zp, whole, s);
+            if (whole) fill_four<F>(px, c4(), pp, zp, whole, s);
             if (whole < count) fill_one<F>(px, pp + whole, zp + whole, count - whole, s);
             return;
         }
@@ -1121,6 +1228,10 @@ void draw_triangle(const RasterTarget& t, const RasterFace& f, const ScreenVerte
     float top_slope = top_half ? quotients[2] : 0;
     float bottom_slope = bottom_half ? quotients[3] : 0;
     float guard_lo_x = float(t.clip_x0) - 1, guard_hi_x = float(t.clip_x1) + 1;
+#if KELVARA_AVX2
+    ShortRow short_rows[2];
+    int waiting = 0;  // a short row is in short_rows[0]
+#endif
 
     for (int y = y_first; y < y_end; ++y) {
         if (some_strips && (y & (band_rows - 1)) == 0 && y != y_first) {
@@ -1156,11 +1267,22 @@ void draw_triangle(const RasterTarget& t, const RasterFace& f, const ScreenVerte
             int count = x1 - x0;
             if (x0 + ((count + 3) & ~3) <= t.clip_x1) {
 #if KELVARA_AVX2
-                if (count > 4 && have_avx2 && x0 + ((count + 7) & ~7) <= t.clip_x1) {
-                    row8<F>(wide8(), setup, px, row, prow + x0, zrow + x0, count);
-                    continue;
+                if (have_avx2) {
+                    if (count <= 4) {  // waits for another short row to share a step with
+                        ShortRow& r = short_rows[waiting];
+                        each_group<F>([&](int g) { store_lanes(r.at + g, load_lanes(row + g)); });
+                        r.p = prow + x0, r.zp = zrow + x0, r.count = count;
+                        if (waiting) two_rows4<F>(steps8(), px, short_rows[0], r, count);
+                        waiting = !waiting;
+                        continue;
+                    }
+                    if (x0 + ((count + 7) & ~7) <= t.clip_x1) {
+                        row8<F>(steps8(), px, row, prow + x0, zrow + x0, count);
+                        continue;
+                    }
                 }
 #endif
+                const RowSetup<F>& setup = made_setup();
                 for (int i = 0; i < count; i += 4) {
                     const Lanes j = lane_ramp(float(i));
                     auto value = [&](int I) { return lanes(row[I]) + setup.ddx[I] * j; };
@@ -1191,7 +1313,7 @@ void draw_triangle(const RasterTarget& t, const RasterFace& f, const ScreenVerte
                     }
                     if constexpr ((F & FOG) != 0) fog = setup.fog(z, value(A_FOG)) * lanes(256.0f);
 #if defined(__SSE2__) && !defined(KELVARA_SCALAR_RASTER)
-                    shade4<F>(px, c4, pp, zp, pass, d, _mm_cvttps_epi32(u), _mm_cvttps_epi32(v), _mm_cvttps_epi32(r),
+                    shade4<F>(px, c4(), pp, zp, pass, d, _mm_cvttps_epi32(u), _mm_cvttps_epi32(v), _mm_cvttps_epi32(r),
                               _mm_cvttps_epi32(g), _mm_cvttps_epi32(b), _mm_cvttps_epi32(fog));
 #else
                     alignas(16) int32_t di[4], ui[4], vi[4], ri[4], gi[4], bi[4], ki[4];
@@ -1214,7 +1336,7 @@ void draw_triangle(const RasterTarget& t, const RasterFace& f, const ScreenVerte
         Runs runs;
         for (int x = x0;;) {
             for (int k = 0; k < 4; ++k) at[k] = std::min(x + k * run_length, last);
-            setup.runs(row, x0, at, runs);
+            made_setup().runs(row, x0, at, runs);
             int k = 0;
             for (; k < 3; ++k) {
                 int from = at[k], to = at[k + 1];
@@ -1229,6 +1351,11 @@ void draw_triangle(const RasterTarget& t, const RasterFace& f, const ScreenVerte
             x = at[3];
         }
     }
+#if KELVARA_AVX2
+    if constexpr (four_at_a_time<F>) {
+        if (waiting) two_rows4<F>(steps8(), px, short_rows[0], short_rows[0], 0);
+    }
+#endif
 }
 
 using TriangleFn = void (*)(const RasterTarget&, const RasterFace&, const ScreenVertex&, const ScreenVertex&,

@@ -1,6 +1,7 @@
 #include "scene/render.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -539,6 +540,10 @@ Result Renderer::render(Viewport& viewport, Frame* scene) {
             fog_end_ = scene->scene_fog_end();
         }
     }
+
+    static std::atomic<uint32_t> serials{0};
+    do target_.serial = serials.fetch_add(1, std::memory_order_relaxed) + 1;
+    while (target_.serial == 0);
 
     ambient_ = {0, 0, 0, 1};
     lights_.clear();

@@ -205,7 +205,7 @@ TEST(RasterFog, AFaceWhollyInTheFogTakesItsColourAndKeepsItsCutOuts) {
     const uint16_t fog = rgb565(90, 120, 200);
 
     auto draw = [&](const scene::Texture::Texels& tx, bool bilinear, float fog_end, std::vector<uint16_t>& pixels,
-                    std::vector<uint16_t>& depth) {
+                    std::vector<uint16_t>& depth, uint32_t serial) {
         pixels.assign(size_t(W) * H, background);
         depth.assign(size_t(W) * H, 0xFFFF);
         RasterTarget t;
@@ -215,6 +215,7 @@ TEST(RasterFog, AFaceWhollyInTheFogTakesItsColourAndKeepsItsCutOuts) {
         t.fog = t.table_fog = true;
         t.fog_start = 10, t.fog_end = fog_end;
         t.fog_r = 90, t.fog_g = 120, t.fog_b = 200;
+        t.serial = serial;
         RasterFace face;
         face.texture = &tx;
         face.bilinear = bilinear;
@@ -230,9 +231,12 @@ TEST(RasterFog, AFaceWhollyInTheFogTakesItsColourAndKeepsItsCutOuts) {
     for (bool bilinear : {false, true}) {
         for (const auto* tx : {&texture, &keyed}) {
             SCOPED_TRACE(std::string(bilinear ? "bilinear" : "nearest") + (tx == &keyed ? ", keyed" : ""));
-            std::vector<uint16_t> fogged, fogged_depth, clear, clear_depth;
-            draw(*tx, bilinear, 50, fogged, fogged_depth);
-            draw(*tx, bilinear, 1000, clear, clear_depth);
+            std::vector<uint16_t> fogged, fogged_depth, clear, clear_depth, alone, alone_depth;
+            draw(*tx, bilinear, 50, fogged, fogged_depth, 7);
+            // The next target's fog, under a serial of its own, is its own.
+            draw(*tx, bilinear, 1000, clear, clear_depth, 8);
+            draw(*tx, bilinear, 1000, alone, alone_depth, 0);
+            ASSERT_EQ(clear, alone);
             int cut = 0;
             for (size_t i = 0; i < fogged.size(); ++i) {
                 const bool cut_out = clear[i] == background;
