@@ -68,7 +68,10 @@ struct RasterQueue::Chunk {
     Command commands[command_capacity];
     ScreenVertex vertices[vertex_capacity];
     uint32_t commands_used = 0, vertices_used = 0;  // the caller's own count
-    std::atomic<uint32_t> published{0};  // commands the helpers may draw
+    // What the helpers look at, on a cache line of its own: the caller's
+    // counts above change with every polygon, and a line both sides write
+    // and read would go back and forth between their cores each time.
+    alignas(64) std::atomic<uint32_t> published{0};  // commands the helpers may draw
     std::atomic<bool> sealed{false};     // full: the rest follow in `next`
     Chunk* next = nullptr;               // set before `sealed`
 
@@ -93,9 +96,9 @@ struct RasterQueue::Workers {
     Chunk* first = nullptr;
     uint64_t masks[max_render_threads] = {};
     // Moves on whenever something is published or the render's last polygon is in.
-    std::atomic<uint32_t> progress{0};
-    std::atomic<int> sleepers{0};
+    alignas(64) std::atomic<uint32_t> progress{0};
     std::atomic<bool> all_added{false};
+    alignas(64) std::atomic<int> sleepers{0};
 };
 
 RasterQueue::RasterQueue() = default;
@@ -251,12 +254,13 @@ void RasterQueue::add(const RasterTarget& target, const RasterFace& face, const 
 
 void RasterQueue::draw_strips(int thread, uint64_t mask) {
     Workers& w = *workers_;
+    const int32_t period = period_;  // read once: the caller's own counts lie next to it
     const RasterTarget* current = nullptr;
     RasterTarget t;
     auto touches = [&](const Command& cmd) {
-        if (cmd.strip_last - cmd.strip_first + 1 >= period_) return mask != 0;
+        if (cmd.strip_last - cmd.strip_first + 1 >= period) return mask != 0;
         for (int32_t s = cmd.strip_first; s <= cmd.strip_last; ++s)
-            if ((mask >> (s % period_)) & 1) return true;
+            if ((mask >> (s % period)) & 1) return true;
         return false;
     };
     Chunk* c = w.first;
@@ -271,7 +275,7 @@ void RasterQueue::draw_strips(int thread, uint64_t mask) {
                 if (cmd.target != current) {
                     current = cmd.target;
                     t = *current;
-                    t.strip_period = period_;
+                    t.strip_period = period;
                     t.strip_mask = mask;
                 }
                 draw_polygon(t, cmd.face, c->vertices + cmd.first, int(cmd.count));
