@@ -53,6 +53,30 @@ namespace {
 // Strips are dealt out in turns of this many (at most 64: a mask's bits).
 constexpr int strip_turn = 16;
 
+// Copies what the helpers will read into the list without fetching the
+// list's lines first: a render's list runs to megabytes, which the caller
+// would otherwise read back from memory only to write over them.
+void stream(void* to, const void* from, size_t bytes) {
+#if defined(__SSE2__)
+    static_assert(sizeof(ScreenVertex) % 4 == 0);
+    auto* out = static_cast<int*>(to);
+    const auto* in = static_cast<const unsigned char*>(from);
+    for (size_t k = 0; k < bytes / 4; ++k) {
+        int word;
+        std::memcpy(&word, in + 4 * k, 4);
+        _mm_stream_si32(out + k, word);
+    }
+#else
+    std::memcpy(to, from, bytes);
+#endif
+}
+// Makes what was streamed visible before the helpers are told of it.
+void stream_done() {
+#if defined(__SSE2__)
+    _mm_sfence();
+#endif
+}
+
 void pause() {
 #if defined(__SSE2__)
     _mm_pause();
@@ -177,6 +201,7 @@ void RasterQueue::start_chunk() {
     Chunk& next = *chunks_[chunk_index_ + 1];
     next.reset();
     Chunk& full = *chunks_[chunk_index_];
+    stream_done();
     full.published.store(full.commands_used, std::memory_order_release);
     full.next = &next;
     full.sealed.store(true, std::memory_order_release);
@@ -186,6 +211,7 @@ void RasterQueue::start_chunk() {
 }
 
 void RasterQueue::publish() {
+    stream_done();
     Chunk& c = *chunks_[chunk_index_];
     c.published.store(c.commands_used, std::memory_order_release);
     unpublished_ = 0;
@@ -237,15 +263,18 @@ void RasterQueue::add(const RasterTarget& target, const RasterFace& face, const 
             start_chunk();
             c = chunks_[chunk_index_].get();
         }
-        Command& cmd = c->commands[c->commands_used];
+        static_assert(sizeof(Command) % 4 == 0);
+        Command cmd;
         cmd.face = face;
         cmd.target = &targets_.back();
         cmd.strip_first = row_first >> target.band_shift;
         cmd.strip_last = (row_end - 1) >> target.band_shift;
         cmd.first = c->vertices_used;
         cmd.count = uint32_t(piece) + 1;
-        c->vertices[c->vertices_used++] = v[0];
-        for (int i = 0; i < piece; ++i) c->vertices[c->vertices_used++] = v[from + i];
+        stream(&c->commands[c->commands_used], &cmd, sizeof cmd);
+        stream(&c->vertices[c->vertices_used++], &v[0], sizeof v[0]);
+        stream(&c->vertices[c->vertices_used], &v[from], sizeof v[0] * size_t(piece));
+        c->vertices_used += uint32_t(piece);
         ++c->commands_used;
         if (++unpublished_ == 32) publish();
         from += piece - 1;
