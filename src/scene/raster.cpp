@@ -4,9 +4,10 @@
 // y slope) for 1/z and for what its kind of face needs of the texture
 // coordinates, the colours and the vertex fog. A row of a textured face that
 // neither blends nor adds a specular colour (nearly all of a course) is
-// worked out exactly at every pixel, four pixels at a time (eight with AVX2).
-// Any other row (and one that meets the clip rectangle's right edge) is cut
-// into runs of up to 16 pixels: at the ends of each run the depth, the
+// worked out exactly at every pixel, four pixels at a time (eight with AVX2,
+// where rows of up to four pixels, most rows of a far-off face, go two to a
+// step). Any other row (and one that meets the clip rectangle's right edge)
+// is cut into runs of up to 16 pixels: at the ends of each run the depth, the
 // perspective-correct texture coordinates and the table fog are computed
 // exactly (four run ends at a time), and stepped linearly in between, so the
 // per-pixel work is a few additions, the depth test, a texel fetch and the
@@ -824,7 +825,8 @@ struct Steps8 {
     bool perspective;
 };
 
-inline void make_steps8(Steps8& out, const Pixels& px, const RasterFace& f, const RasterTarget& t, const Triangle& tri) {
+inline void make_steps8(Steps8& out, const Pixels& px, const RasterFace& f, const RasterTarget& t,
+                        const Triangle& tri) {
     out.w = &wide8_for(px, *f.texture, t);
     out.tri = &tri;
     const uint64_t fr = uint16_t((px.flat_r >> 16) + 1), fg = uint16_t((px.flat_g >> 16) + 1),
@@ -850,8 +852,9 @@ AVX2_FN void fill_eight(const Pixels& px, const Steps8& st, uint16_t* p, uint16_
         __m256i d = _mm256_srai_epi32(z, depth_shift);
         __m256i pass = passing8(d, zp + i, count - i);
         if (!_mm256_testz_si256(pass, pass)) {
-            __m256i c565 = shade8<F>(px, c8, _mm256_set1_epi64x(int64_t(st.flat)), pass, u, v, _mm256_srai_epi32(r, 16), _mm256_srai_epi32(g, 16),
-                                     _mm256_srai_epi32(b, 16), _mm256_srai_epi32(fog, 16));
+            __m256i c565 = shade8<F>(px, c8, _mm256_set1_epi64x(int64_t(st.flat)), pass, u, v,
+                                     _mm256_srai_epi32(r, 16), _mm256_srai_epi32(g, 16), _mm256_srai_epi32(b, 16),
+                                     _mm256_srai_epi32(fog, 16));
             write8(p + i, zp + i, pass, c565, d);
         }
         z = _mm256_add_epi32(z, z8), u = _mm256_add_epi32(u, u8), v = _mm256_add_epi32(v, v8);
