@@ -86,6 +86,9 @@ public:
     void set_threads(int count);
     int threads() const { return threads_; }
 
+    // Wakes the helpers when polygons are soon to come (a render is about to
+    // start), so they are awake by the time the first is added.
+    void nudge();
     void add(const RasterTarget& target, const RasterFace& face, const ScreenVertex* v, int count);
     // Returns when everything added has been drawn.
     void finish();

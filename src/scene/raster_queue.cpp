@@ -11,6 +11,7 @@
 // which strips.
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <condition_variable>
@@ -112,7 +113,8 @@ struct RasterQueue::Chunk {
 struct RasterQueue::Workers {
     std::mutex mutex;
     std::condition_variable start, done;
-    uint64_t generation = 0;
+    std::atomic<uint64_t> generation{0};  // moves on (under the lock) as a render starts
+    std::atomic<uint64_t> nudges{0};      // moves on (under the lock) when a render is near
     int pending = 0;
     bool quit = false;
     std::vector<std::thread> threads;
@@ -150,14 +152,25 @@ void RasterQueue::set_threads(int count) {
         try {
             workers_->threads.emplace_back([this, thread] {
                 Workers& w = *workers_;
-                uint64_t seen = 0;
+                uint64_t seen = 0, nudged = 0;
                 for (;;) {
                     {
                         std::unique_lock<std::mutex> lock(w.mutex);
-                        w.start.wait(lock, [&] { return w.quit || w.generation != seen; });
+                        w.start.wait(lock, [&] { return w.quit || w.generation != seen || w.nudges != nudged; });
                         if (w.quit) return;
-                        seen = w.generation;
+                        nudged = w.nudges;
                     }
+                    if (w.generation == seen) {
+                        // Woken ahead of a render: look out for it awake for
+                        // a while, as a sleeping thread takes a good part of a
+                        // frame to wake.
+                        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(2);
+                        while (w.generation == seen && std::chrono::steady_clock::now() < until)
+                            for (int k = 0; k < 64; ++k) pause();
+                        if (w.generation == seen) continue;
+                    }
+                    seen = w.generation;
+                    nudged = w.nudges;  // those for this render: no need to wake for them after it
                     draw_strips(thread, w.masks[thread]);
                     {
                         std::lock_guard<std::mutex> lock(w.mutex);
@@ -188,6 +201,15 @@ uint64_t RasterQueue::strip_mask(int thread) const {
         ++helper;
     }
     return mask;
+}
+
+void RasterQueue::nudge() {
+    if (threads_ == 1 || started_ || !workers_) return;
+    {
+        std::lock_guard<std::mutex> lock(workers_->mutex);
+        ++workers_->nudges;
+    }
+    workers_->start.notify_all();
 }
 
 void RasterQueue::moved_on() {

@@ -63,6 +63,7 @@ Result Renderer::target_for(Viewport& viewport, RasterTarget& out) {
 }
 
 Result Renderer::clear(Viewport& viewport, bool picture, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    queue_.nudge();  // a render mostly follows
     RasterTarget t;
     if (Result r = target_for(viewport, t); r != ok) return r;
     int32_t cx0 = std::max(t.clip_x0, x1), cy0 = std::max(t.clip_y0, y1);
@@ -515,6 +516,7 @@ Result Renderer::render(Viewport& viewport, Frame* scene) {
     view_ = inverse(camera->world_transform());
 
     queue_.set_threads(render_threads());
+    queue_.nudge();
     TextureQuality tq = device_->texture_quality();
     bilinear_ = tq == TextureQuality::linear || tq == TextureQuality::mip_linear;
     mono_ = device_->color_model() == color_model::mono;
