@@ -116,6 +116,7 @@ struct RasterQueue::Workers {
     std::atomic<uint64_t> generation{0};  // moves on (under the lock) as a render starts
     std::atomic<uint64_t> nudges{0};      // moves on (under the lock) when a render is near
     int pending = 0;
+    std::chrono::steady_clock::time_point all_done;  // when the last helper finished this render
     bool quit = false;
     std::vector<std::thread> threads;
     // Per render, set before the helpers start.
@@ -174,7 +175,10 @@ void RasterQueue::set_threads(int count) {
                     draw_strips(thread, w.masks[thread]);
                     {
                         std::lock_guard<std::mutex> lock(w.mutex);
-                        if (--w.pending == 0) w.done.notify_one();
+                        if (--w.pending == 0) {
+                            w.all_done = std::chrono::steady_clock::now();
+                            w.done.notify_one();
+                        }
                     }
                 }
             });
@@ -362,16 +366,23 @@ void RasterQueue::finish() {
     publish();
     w.all_added.store(true);
     moved_on();
+    const auto drawing_from = std::chrono::steady_clock::now();
     draw_strips(0, strip_mask(0));
-    bool helpers_busy;
+    const auto drawn = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point helpers_done;
     {
         std::unique_lock<std::mutex> lock(w.mutex);
-        helpers_busy = w.pending > 0;
         w.done.wait(lock, [&] { return w.pending == 0; });
+        helpers_done = w.all_done;
     }
-    // The next render's share: more for the caller when the helpers were
-    // still drawing after it had done its part, less when they waited for it.
-    caller_share_ = std::clamp(caller_share_ + (helpers_busy ? 1 : -1), 1, period_ - (threads_ - 1));
+    // The next render's share: as many strips more for the caller as it
+    // could have drawn in half the time the helpers went on after it (fewer
+    // when they finished first), from how long its own strips took.
+    const double per_strip = std::chrono::duration<double>(drawn - drawing_from).count() / caller_share_;
+    const double lag = std::chrono::duration<double>(helpers_done - drawn).count();
+    int move = lag > 0 ? 1 : -1;
+    if (per_strip > 0) move = std::clamp(int(std::lround(lag / (2 * per_strip))), -3, 3);
+    caller_share_ = std::clamp(caller_share_ + move, 1, period_ - (threads_ - 1));
     started_ = false;
     targets_.clear();
 }
