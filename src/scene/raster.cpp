@@ -260,6 +260,18 @@ inline void divide4(const std::array<float, 4>& n, const std::array<float, 4>& d
 #endif
 }
 
+// 1 / the fog's depth range (0 without one) and 1 / a texture's sides, with one division.
+struct Inverses {
+    bool fog_range;
+    float fog_scale, width, height;
+};
+inline Inverses inverses(const RasterTarget& t, float width, float height) {
+    const bool fog_range = t.fog_end > t.fog_start;
+    float inv[4];
+    divide4({1, 1, 1, 1}, {fog_range ? t.fog_end - t.fog_start : 1.0f, width, height, 1}, inv);
+    return {fog_range, fog_range ? inv[0] : 0.0f, inv[1], inv[2]};
+}
+
 // What a triangle's runs are computed from: its planes and the target's
 // depth and fog constants, as lanes.
 template <unsigned F>
@@ -280,10 +292,9 @@ struct RowSetup {
         perspective = f.perspective;
         float w = 1, h = 1;
         if constexpr ((F & TEX) != 0) w = float(f.texture->width), h = float(f.texture->height);
-        float inv[4];
-        divide4({1, 1, 1, 1}, {fog_range ? t.fog_end - t.fog_start : 1.0f, w, h, 1}, inv);
-        fog_scale = lanes(fog_range ? inv[0] : 0.0f);
-        if constexpr ((F & TEX) != 0) tex_w = lanes(w), tex_h = lanes(h), inv_w = lanes(inv[1]), inv_h = lanes(inv[2]);
+        const Inverses inv = inverses(t, w, h);
+        fog_scale = lanes(inv.fog_scale);
+        if constexpr ((F & TEX) != 0) tex_w = lanes(w), tex_h = lanes(h), inv_w = lanes(inv.width), inv_h = lanes(inv.height);
     }
 
     // The runs between the points at columns xs (xs[k + 1] - xs[k] pixels
@@ -800,13 +811,12 @@ AVX2_FN void make_wide8(Wide8Cache& c, const Pixels& px, const Texture::Texels& 
     w.c8 = pixels8(px, t);
     w.front = all8(t.front), w.depth_scale = all8(t.depth_scale);
     w.table_fog = t.table_fog;
-    w.fog_range = t.fog_end > t.fog_start;
     w.fog_start = all8(t.fog_start), w.fog_end = all8(t.fog_end);
     const float width = float(tx.width), height = float(tx.height);
-    float inv[4];
-    divide4({1, 1, 1, 1}, {w.fog_range ? t.fog_end - t.fog_start : 1.0f, width, height, 1}, inv);
-    w.fog_scale = all8(w.fog_range ? inv[0] : 0.0f);
-    w.tex_w = all8(width), w.tex_h = all8(height), w.inv_w = all8(inv[1]), w.inv_h = all8(inv[2]);
+    const Inverses inv = inverses(t, width, height);
+    w.fog_range = inv.fog_range;
+    w.fog_scale = all8(inv.fog_scale);
+    w.tex_w = all8(width), w.tex_h = all8(height), w.inv_w = all8(inv.width), w.inv_h = all8(inv.height);
     c.texture = &tx, c.width = tx.width, c.height = tx.height, c.serial = t.serial;
 }
 
@@ -989,14 +999,14 @@ struct ShortRow {
     int count;
 };
 
-// Two short rows in one step of eight (b may be a, with no pixels of its own).
+// Two short rows in one step of eight (b may have no pixels).
 template <unsigned F>
-AVX2_FN void two_rows4(const Steps8& st, const Pixels& px, const ShortRow& a, const ShortRow& b, int b_count) {
+AVX2_FN void two_rows4(const Steps8& st, const Pixels& px, const ShortRow& a, const ShortRow& b) {
     __m256 at[A_COUNT];
 #pragma GCC unroll 10
     for (int i = 0; i < A_COUNT; ++i)
         if (uses<F>(i)) at[i] = _mm256_set_m128(_mm_set1_ps(b.at[i]), _mm_set1_ps(a.at[i]));
-    const __m256i in_row = _mm256_cmpgt_epi32(_mm256_set_epi32(b_count, b_count, b_count, b_count, a.count, a.count,
+    const __m256i in_row = _mm256_cmpgt_epi32(_mm256_set_epi32(b.count, b.count, b.count, b.count, a.count, a.count,
                                                                a.count, a.count),
                                               _mm256_set_epi32(3, 2, 1, 0, 3, 2, 1, 0));
     step8<F>(st, px, at, _mm256_set_ps(3, 2, 1, 0, 3, 2, 1, 0), in_row, TwoRows4{a.p, a.zp, b.p, b.zp});
@@ -1275,7 +1285,7 @@ void draw_triangle(const RasterTarget& t, const RasterFace& f, const ScreenVerte
                         ShortRow& r = short_rows[waiting];
                         each_group<F>([&](int g) { store_lanes(r.at + g, load_lanes(row + g)); });
                         r.p = prow + x0, r.zp = zrow + x0, r.count = count;
-                        if (waiting) two_rows4<F>(steps8(), px, short_rows[0], r, count);
+                        if (waiting) two_rows4<F>(steps8(), px, short_rows[0], r);
                         waiting = !waiting;
                         continue;
                     }
@@ -1356,7 +1366,11 @@ void draw_triangle(const RasterTarget& t, const RasterFace& f, const ScreenVerte
     }
 #if KELVARA_AVX2
     if constexpr (four_at_a_time<F>) {
-        if (waiting) two_rows4<F>(steps8(), px, short_rows[0], short_rows[0], 0);
+        if (waiting) {  // the last short row alone: its partner draws nothing, where the first drew
+            short_rows[1] = short_rows[0];
+            short_rows[1].count = 0;
+            two_rows4<F>(steps8(), px, short_rows[0], short_rows[1]);
+        }
     }
 #endif
 }

@@ -54,12 +54,15 @@ namespace {
 // Strips are dealt out in turns of this many (at most 64: a mask's bits).
 constexpr int strip_turn = 16;
 
+// How long a helper woken ahead of a render looks out for it before it
+// sleeps again.
+constexpr std::chrono::milliseconds watch_for_render{2};
+
 // Copies what the helpers will read into the list without fetching the
 // list's lines first: a render's list runs to megabytes, which the caller
 // would otherwise read back from memory only to write over them.
 void stream(void* to, const void* from, size_t bytes) {
 #if defined(__SSE2__)
-    static_assert(sizeof(ScreenVertex) % 4 == 0);
     auto* out = static_cast<int*>(to);
     const auto* in = static_cast<const unsigned char*>(from);
     for (size_t k = 0; k < bytes / 4; ++k) {
@@ -165,7 +168,7 @@ void RasterQueue::set_threads(int count) {
                         // Woken ahead of a render: look out for it awake for
                         // a while, as a sleeping thread takes a good part of a
                         // frame to wake.
-                        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(2);
+                        const auto until = std::chrono::steady_clock::now() + watch_for_render;
                         while (w.generation == seen && std::chrono::steady_clock::now() < until)
                             for (int k = 0; k < 64; ++k) pause();
                         if (w.generation == seen) continue;
@@ -289,7 +292,7 @@ void RasterQueue::add(const RasterTarget& target, const RasterFace& face, const 
             start_chunk();
             c = chunks_[chunk_index_].get();
         }
-        static_assert(sizeof(Command) % 4 == 0);
+        static_assert(sizeof(Command) % 4 == 0 && sizeof(ScreenVertex) % 4 == 0);  // streamed four bytes at a time
         Command cmd;
         cmd.face = face;
         cmd.target = &targets_.back();
