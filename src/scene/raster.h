@@ -109,6 +109,11 @@ private:
     // Wakes the helpers that sleep for something new.
     void moved_on();
     void start_chunk();
+    // Keeps the helpers off the processor the caller runs on. Woken after a
+    // rest between frames, a helper may otherwise be put on the caller's
+    // own processor (in a virtual machine an idle one can look busy), and
+    // waits there for milliseconds until the caller's turn ends.
+    void keep_helpers_away();
     // Which strips each thread draws: the caller, which also works out the
     // polygons, takes fewer when it finished last.
     uint64_t strip_mask(int thread) const;

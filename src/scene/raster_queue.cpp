@@ -24,6 +24,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__linux__)
+#include <pthread.h>
+#include <sched.h>
+#endif
 
 #include "scene/raster.h"
 #include "scene/viewport.h"
@@ -60,16 +64,23 @@ constexpr std::chrono::milliseconds watch_for_render{2};
 
 // Copies what the helpers will read into the list without fetching the
 // list's lines first: a render's list runs to megabytes, which the caller
-// would otherwise read back from memory only to write over them.
+// would otherwise read back from memory only to write over them. Sixteen
+// bytes a store where the list allows.
 void stream(void* to, const void* from, size_t bytes) {
 #if defined(__SSE2__)
-    auto* out = static_cast<int*>(to);
+    auto* out = static_cast<unsigned char*>(to);
     const auto* in = static_cast<const unsigned char*>(from);
-    for (size_t k = 0; k < bytes / 4; ++k) {
-        int word;
-        std::memcpy(&word, in + 4 * k, 4);
-        _mm_stream_si32(out + k, word);
-    }
+    const unsigned char* end = out + bytes;
+    auto word = [&] {
+        int w;
+        std::memcpy(&w, in, 4);
+        _mm_stream_si32(reinterpret_cast<int*>(out), w);
+        out += 4, in += 4;
+    };
+    while ((reinterpret_cast<uintptr_t>(out) & 15) != 0 && out < end) word();
+    for (; end - out >= 16; out += 16, in += 16)
+        _mm_stream_si128(reinterpret_cast<__m128i*>(out), _mm_loadu_si128(reinterpret_cast<const __m128i*>(in)));
+    while (out < end) word();
 #else
     std::memcpy(to, from, bytes);
 #endif
@@ -129,6 +140,7 @@ struct RasterQueue::Workers {
     alignas(64) std::atomic<uint32_t> progress{0};
     std::atomic<bool> all_added{false};
     alignas(64) std::atomic<int> sleepers{0};
+    int away_from = -1;  // the processor the helpers were last kept off
 };
 
 RasterQueue::RasterQueue() = default;
@@ -210,8 +222,23 @@ uint64_t RasterQueue::strip_mask(int thread) const {
     return mask;
 }
 
+void RasterQueue::keep_helpers_away() {
+#if defined(__linux__)
+    Workers& w = *workers_;
+    const int cpu = sched_getcpu();
+    if (cpu < 0 || cpu >= CPU_SETSIZE || cpu == w.away_from) return;
+    w.away_from = cpu;
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) != 0) return;
+    CPU_CLR(cpu, &set);
+    if (CPU_COUNT(&set) == 0) return;
+    for (std::thread& t : w.threads) pthread_setaffinity_np(t.native_handle(), sizeof set, &set);  // a refusal changes nothing
+#endif
+}
+
 void RasterQueue::nudge() {
     if (threads_ == 1 || started_ || !workers_) return;
+    keep_helpers_away();
     {
         std::lock_guard<std::mutex> lock(workers_->mutex);
         ++workers_->nudges;
@@ -221,8 +248,15 @@ void RasterQueue::nudge() {
 
 void RasterQueue::moved_on() {
     Workers& w = *workers_;
-    w.progress.fetch_add(1);
-    if (w.sleepers.load() > 0) w.progress.notify_all();
+    // Only a sleeping helper needs telling: the awake ones watch the list
+    // itself. (The fence keeps what was just published ahead of the look at
+    // the sleepers; a helper counts itself in before it looks at the list a
+    // last time, so one of the two sees the other.)
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (w.sleepers.load(std::memory_order_relaxed) > 0) {
+        w.progress.fetch_add(1);
+        w.progress.notify_all();
+    }
 }
 
 void RasterQueue::start_chunk() {
@@ -292,7 +326,7 @@ void RasterQueue::add(const RasterTarget& target, const RasterFace& face, const 
             start_chunk();
             c = chunks_[chunk_index_].get();
         }
-        static_assert(sizeof(Command) % 4 == 0 && sizeof(ScreenVertex) % 4 == 0);  // streamed four bytes at a time
+        static_assert(sizeof(Command) % 4 == 0 && sizeof(ScreenVertex) % 4 == 0);  // streamed four bytes at a time at least
         Command cmd;
         cmd.face = face;
         cmd.target = &targets_.back();
@@ -324,7 +358,6 @@ void RasterQueue::draw_strips(int thread, uint64_t mask) {
     Chunk* c = w.first;
     uint32_t i = 0;
     for (;;) {
-        uint32_t seen = w.progress.load();
         uint32_t n = c->published.load(std::memory_order_acquire);
         if (i < n) {
             for (; i < n; ++i) {
@@ -351,14 +384,20 @@ void RasterQueue::draw_strips(int thread, uint64_t mask) {
             return;
         }
         // Nothing new yet (a helper: the caller only draws once everything is in): wait a little, then sleep until there is.
+        auto something_new = [&] {
+            return c->published.load(std::memory_order_acquire) != n || c->sealed.load(std::memory_order_acquire) ||
+                   w.all_added.load(std::memory_order_acquire);
+        };
         bool moved = false;
         for (int k = 0; k < 2000 && !moved; ++k) {
             pause();
-            moved = w.progress.load(std::memory_order_relaxed) != seen;
+            moved = something_new();
         }
         if (moved) continue;
         w.sleepers.fetch_add(1);
-        w.progress.wait(seen);
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        const uint32_t seen = w.progress.load();
+        if (!something_new()) w.progress.wait(seen);
         w.sleepers.fetch_sub(1);
     }
 }
