@@ -2,8 +2,8 @@
 //
 // The polygons of a render are recorded in chunks as they come. Every
 // thread walks the whole list and draws only the rows of its own strips (16
-// rows each, dealt out in turns over the screen, so the sky and the ground
-// are shared evenly), skipping the polygons that touch none of them. The
+// rows each, dealt out in turns of 16 strips over the screen, so the sky and
+// the ground are shared), skipping the polygons that touch none of them. The
 // helper threads draw while the caller is still working out and adding
 // polygons; the caller draws its strips once it has added the last. A pixel
 // is only ever touched by one thread, in the order the polygons were given,
@@ -207,18 +207,17 @@ void RasterQueue::set_threads(int count) {
 }
 
 uint64_t RasterQueue::strip_mask(int thread) const {
-    // The caller's strips spread evenly over the turn; the helpers take the
-    // others in turn.
-    uint64_t caller = 0;
-    for (int k = 0; k < caller_share_; ++k) caller |= uint64_t(1) << (k * period_ / caller_share_);
-    if (thread == 0) return caller;
-    uint64_t mask = 0;
-    int helper = 0;
-    for (int s = 0; s < period_; ++s) {
-        if ((caller >> s) & 1) continue;
-        if (helper % (threads_ - 1) == thread - 1) mask |= uint64_t(1) << s;
-        ++helper;
+    // Each thread's strips lie together in the turn: the caller's first,
+    // then each helper's. A polygon across the line between two threads'
+    // strips is set up by both, and small ones are many.
+    int from = 0, to = caller_share_;
+    if (thread > 0) {
+        const int rest = period_ - caller_share_, helpers = threads_ - 1;
+        from = caller_share_ + rest * (thread - 1) / helpers;
+        to = caller_share_ + rest * thread / helpers;
     }
+    uint64_t mask = 0;
+    for (int s = from; s < to; ++s) mask |= uint64_t(1) << s;
     return mask;
 }
 
