@@ -1246,122 +1246,142 @@ void draw_triangle(const RasterTarget& t, const RasterFace& f, const ScreenVerte
     int waiting = 0;  // a short row is in short_rows[0]
 #endif
 
-    for (int y = y_first; y < y_end; ++y) {
-        if (some_strips && (y & (band_rows - 1)) == 0 && y != y_first) {
-            // Past the end of a strip: on to this target's next one.
-            int strip = y >> t.band_shift, next = next_strip(t, strip);
-            if (next != strip) {
-                y = next << t.band_shift;
-                if (y >= y_end) break;
+    // The rows' ends are worked out a batch at a time before any is drawn:
+    // each row's are a chain of conversions, and the rows do not wait on
+    // each other that way.
+    struct Span {
+        alignas(16) float row[A_PADDED];  // the planes' values at the row's first pixel
+        int y, x0, x1;
+    };
+    constexpr int batch = 16;
+    Span spans[batch];
+    bool past_end = false;
+    for (int y = y_first; y < y_end && !past_end;) {
+        int spans_made = 0;
+        for (; y < y_end && spans_made < batch; ++y) {
+            if (some_strips && (y & (band_rows - 1)) == 0 && y != y_first) {
+                // Past the end of a strip: on to this target's next one.
+                int strip = y >> t.band_shift, next = next_strip(t, strip);
+                if (next != strip) {
+                    y = next << t.band_shift;
+                    if (y >= y_end) {
+                        past_end = true;
+                        break;
+                    }
+                }
             }
+            float yc = float(y) + 0.5f;
+            float xl = a.x + (yc - a.y) * long_slope;
+            float xs = yc < b.y ? a.x + (yc - a.y) * top_slope : b.x + (yc - b.y) * bottom_slope;
+            float left = clamp(std::min(xl, xs), guard_lo_x, guard_hi_x);
+            float right = clamp(std::max(xl, xs), guard_lo_x, guard_hi_x);
+            int x0 = std::max(t.clip_x0, ceil_int(left - 0.5f));
+            int x1 = std::min(t.clip_x1, ceil_int(right - 0.5f));
+            if (x0 >= x1) continue;
+            Span& sp = spans[spans_made++];
+            sp.y = y, sp.x0 = x0, sp.x1 = x1;
+            float fx = float(x0) + 0.5f - tri.x0, fy = yc - tri.y0;
+            each_group<F>([&](int g) {
+                store_lanes(sp.row + g,
+                            load_lanes(tri.base + g) + load_lanes(tri.ddx + g) * lanes(fx) + load_lanes(tri.ddy + g) * lanes(fy));
+            });
         }
-        float yc = float(y) + 0.5f;
-        float xl = a.x + (yc - a.y) * long_slope;
-        float xs = yc < b.y ? a.x + (yc - a.y) * top_slope : b.x + (yc - b.y) * bottom_slope;
-        float left = clamp(std::min(xl, xs), guard_lo_x, guard_hi_x);
-        float right = clamp(std::max(xl, xs), guard_lo_x, guard_hi_x);
-        int x0 = std::max(t.clip_x0, ceil_int(left - 0.5f));
-        int x1 = std::min(t.clip_x1, ceil_int(right - 0.5f));
-        if (x0 >= x1) continue;
+        for (int span = 0; span < spans_made; ++span) {
+            const int y = spans[span].y, x0 = spans[span].x0, x1 = spans[span].x1;
+            const float* row = spans[span].row;
+            uint16_t* prow = t.pixels + std::ptrdiff_t(y) * t.pitch;
+            uint16_t* zrow = t.depth + std::ptrdiff_t(y) * t.depth_pitch;
 
-        alignas(16) float row[A_PADDED];
-        float fx = float(x0) + 0.5f - tri.x0, fy = yc - tri.y0;
-        each_group<F>([&](int g) {
-            store_lanes(row + g,
-                        load_lanes(tri.base + g) + load_lanes(tri.ddx + g) * lanes(fx) + load_lanes(tri.ddy + g) * lanes(fy));
-        });
-        uint16_t* prow = t.pixels + std::ptrdiff_t(y) * t.pitch;
-        uint16_t* zrow = t.depth + std::ptrdiff_t(y) * t.depth_pitch;
-
-        if constexpr (four_at_a_time<F>) {
-            // Every pixel's values computed exactly, four (or eight) at a time;
-            // the last step may run past the row inside the clip rectangle. At
-            // the rectangle's right edge the row goes in runs.
-            int count = x1 - x0;
-            if (x0 + ((count + 3) & ~3) <= t.clip_x1) {
-#if KELVARA_AVX2
-                if (have_avx2) {
-                    if (count <= 4) {  // waits for another short row to share a step with
-                        ShortRow& r = short_rows[waiting];
-                        each_group<F>([&](int g) { store_lanes(r.at + g, load_lanes(row + g)); });
-                        r.p = prow + x0, r.zp = zrow + x0, r.count = count;
-                        if (waiting) two_rows4<F>(steps8(), px, short_rows[0], r);
-                        waiting = !waiting;
-                        continue;
+            if constexpr (four_at_a_time<F>) {
+                // Every pixel's values computed exactly, four (or eight) at a time;
+                // the last step may run past the row inside the clip rectangle. At
+                // the rectangle's right edge the row goes in runs.
+                int count = x1 - x0;
+                if (x0 + ((count + 3) & ~3) <= t.clip_x1) {
+    #if KELVARA_AVX2
+                    if (have_avx2) {
+                        if (count <= 4) {  // waits for another short row to share a step with
+                            ShortRow& r = short_rows[waiting];
+                            each_group<F>([&](int g) { store_lanes(r.at + g, load_lanes(row + g)); });
+                            r.p = prow + x0, r.zp = zrow + x0, r.count = count;
+                            if (waiting) two_rows4<F>(steps8(), px, short_rows[0], r);
+                            waiting = !waiting;
+                            continue;
+                        }
+                        if (x0 + ((count + 7) & ~7) <= t.clip_x1) {
+                            row8<F>(steps8(), px, row, prow + x0, zrow + x0, count);
+                            continue;
+                        }
                     }
-                    if (x0 + ((count + 7) & ~7) <= t.clip_x1) {
-                        row8<F>(steps8(), px, row, prow + x0, zrow + x0, count);
-                        continue;
+    #endif
+                    const RowSetup<F>& setup = made_setup();
+                    for (int i = 0; i < count; i += 4) {
+                        const Lanes j = lane_ramp(float(i));
+                        auto value = [&](int I) { return lanes(row[I]) + setup.ddx[I] * j; };
+                        Lanes z = lanes(1.0f) / lane_max(value(A_INVZ), lanes(1e-12f));
+                        Lanes depth = lane_clamp((z - setup.front) * setup.depth_scale, 0.0f, 65535.0f);
+                        uint16_t* pp = prow + x0 + i;
+                        uint16_t* zp = zrow + x0 + i;
+                        auto texel = [&](Lanes& u, Lanes& v) {
+                            u = value(A_U), v = value(A_V);
+                            if (setup.perspective) u = u * z, v = v * z;
+                            u = texels_for_fixed(u, setup.inv_w, setup.tex_w) * lanes(65536.0f);
+                            v = texels_for_fixed(v, setup.inv_h, setup.tex_h) * lanes(65536.0f);
+                        };
+                        Lanes u, v, r = lanes(0), g = r, b = r, fog = r;
+    #if defined(__SSE2__) && !defined(KELVARA_SCALAR_RASTER)
+                        __m128i d = _mm_cvttps_epi32(depth);
+                        __m128i below = _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(zp)),
+                                                           _mm_setzero_si128());
+                        __m128i pass = _mm_andnot_si128(_mm_cmpgt_epi32(d, below),
+                                                        _mm_cmpgt_epi32(_mm_set1_epi32(count - i), _mm_set_epi32(3, 2, 1, 0)));
+                        if (_mm_movemask_epi8(pass) == 0) continue;
+    #endif
+                        texel(u, v);
+                        if constexpr ((F & GOURAUD) != 0) {
+                            r = lane_clamp(value(A_R), 0, 255);
+                            g = lane_clamp(value(A_G), 0, 255);
+                            b = lane_clamp(value(A_B), 0, 255);
+                        }
+                        if constexpr ((F & FOG) != 0) fog = setup.fog(z, value(A_FOG)) * lanes(256.0f);
+    #if defined(__SSE2__) && !defined(KELVARA_SCALAR_RASTER)
+                        shade4<F>(px, c4(), pp, zp, pass, d, _mm_cvttps_epi32(u), _mm_cvttps_epi32(v), _mm_cvttps_epi32(r),
+                                  _mm_cvttps_epi32(g), _mm_cvttps_epi32(b), _mm_cvttps_epi32(fog));
+    #else
+                        alignas(16) int32_t di[4], ui[4], vi[4], ri[4], gi[4], bi[4], ki[4];
+                        store_ints(di, depth), store_ints(ui, u), store_ints(vi, v), store_ints(ki, fog);
+                        store_ints(ri, r), store_ints(gi, g), store_ints(bi, b);
+                        for (int l = 0; l < 4 && i + l < count; ++l) {
+                            if constexpr ((F & GOURAUD) == 0) ri[l] = px.flat_r >> 16, gi[l] = px.flat_g >> 16, bi[l] = px.flat_b >> 16;
+                            shade1<F>(px, pp + l, zp + l, di[l], uint32_t(ui[l]), uint32_t(vi[l]), ri[l], gi[l], bi[l], 0, 0,
+                                      0, ki[l]);
+                        }
+    #endif
                     }
+                    continue;
                 }
-#endif
-                const RowSetup<F>& setup = made_setup();
-                for (int i = 0; i < count; i += 4) {
-                    const Lanes j = lane_ramp(float(i));
-                    auto value = [&](int I) { return lanes(row[I]) + setup.ddx[I] * j; };
-                    Lanes z = lanes(1.0f) / lane_max(value(A_INVZ), lanes(1e-12f));
-                    Lanes depth = lane_clamp((z - setup.front) * setup.depth_scale, 0.0f, 65535.0f);
-                    uint16_t* pp = prow + x0 + i;
-                    uint16_t* zp = zrow + x0 + i;
-                    auto texel = [&](Lanes& u, Lanes& v) {
-                        u = value(A_U), v = value(A_V);
-                        if (setup.perspective) u = u * z, v = v * z;
-                        u = texels_for_fixed(u, setup.inv_w, setup.tex_w) * lanes(65536.0f);
-                        v = texels_for_fixed(v, setup.inv_h, setup.tex_h) * lanes(65536.0f);
-                    };
-                    Lanes u, v, r = lanes(0), g = r, b = r, fog = r;
-#if defined(__SSE2__) && !defined(KELVARA_SCALAR_RASTER)
-                    __m128i d = _mm_cvttps_epi32(depth);
-                    __m128i below = _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(zp)),
-                                                       _mm_setzero_si128());
-                    __m128i pass = _mm_andnot_si128(_mm_cmpgt_epi32(d, below),
-                                                    _mm_cmpgt_epi32(_mm_set1_epi32(count - i), _mm_set_epi32(3, 2, 1, 0)));
-                    if (_mm_movemask_epi8(pass) == 0) continue;
-#endif
-                    texel(u, v);
-                    if constexpr ((F & GOURAUD) != 0) {
-                        r = lane_clamp(value(A_R), 0, 255);
-                        g = lane_clamp(value(A_G), 0, 255);
-                        b = lane_clamp(value(A_B), 0, 255);
-                    }
-                    if constexpr ((F & FOG) != 0) fog = setup.fog(z, value(A_FOG)) * lanes(256.0f);
-#if defined(__SSE2__) && !defined(KELVARA_SCALAR_RASTER)
-                    shade4<F>(px, c4(), pp, zp, pass, d, _mm_cvttps_epi32(u), _mm_cvttps_epi32(v), _mm_cvttps_epi32(r),
-                              _mm_cvttps_epi32(g), _mm_cvttps_epi32(b), _mm_cvttps_epi32(fog));
-#else
-                    alignas(16) int32_t di[4], ui[4], vi[4], ri[4], gi[4], bi[4], ki[4];
-                    store_ints(di, depth), store_ints(ui, u), store_ints(vi, v), store_ints(ki, fog);
-                    store_ints(ri, r), store_ints(gi, g), store_ints(bi, b);
-                    for (int l = 0; l < 4 && i + l < count; ++l) {
-                        if constexpr ((F & GOURAUD) == 0) ri[l] = px.flat_r >> 16, gi[l] = px.flat_g >> 16, bi[l] = px.flat_b >> 16;
-                        shade1<F>(px, pp + l, zp + l, di[l], uint32_t(ui[l]), uint32_t(vi[l]), ri[l], gi[l], bi[l], 0, 0,
-                                  0, ki[l]);
-                    }
-#endif
-                }
-                continue;
             }
-        }
-        // Exact values at x0, every 16 pixels after it and the last pixel,
-        // four points at a time; the runs between them are stepped linearly.
-        const int last = x1 - 1;
-        alignas(16) int32_t at[4];
-        Runs runs;
-        for (int x = x0;;) {
-            for (int k = 0; k < 4; ++k) at[k] = std::min(x + k * run_length, last);
-            made_setup().runs(row, x0, at, runs);
-            int k = 0;
-            for (; k < 3; ++k) {
-                int from = at[k], to = at[k + 1];
-                if (to == from) {  // a single pixel
-                    fill(prow, zrow, from, 1, runs.template run<F>(k));
-                    break;
+            // Exact values at x0, every 16 pixels after it and the last pixel,
+            // four points at a time; the runs between them are stepped linearly.
+            const int last = x1 - 1;
+            alignas(16) int32_t at[4];
+            Runs runs;
+            for (int x = x0;;) {
+                for (int k = 0; k < 4; ++k) at[k] = std::min(x + k * run_length, last);
+                made_setup().runs(row, x0, at, runs);
+                int k = 0;
+                for (; k < 3; ++k) {
+                    int from = at[k], to = at[k + 1];
+                    if (to == from) {  // a single pixel
+                        fill(prow, zrow, from, 1, runs.template run<F>(k));
+                        break;
+                    }
+                    fill(prow, zrow, from, to == last ? to - from + 1 : to - from, runs.template run<F>(k));
+                    if (to == last) break;
                 }
-                fill(prow, zrow, from, to == last ? to - from + 1 : to - from, runs.template run<F>(k));
-                if (to == last) break;
+                if (k < 3) break;
+                x = at[3];
             }
-            if (k < 3) break;
-            x = at[3];
         }
     }
 #if KELVARA_AVX2
