@@ -130,6 +130,24 @@ void Renderer::gather(Frame* frame, const Matrix& parent_world) {
 
 void Renderer::light_corner(const Vector& p, const Vector& n, ColorValue base, const FaceLighting& face,
                             Lit& out) const {
+    if (!(face.power > 0) && !point_lights_ && !mono_) {
+        // The common case, directional lights and no highlights: the same
+        // sums as below without what they leave out.
+        float dr = ambient_.r, dg = ambient_.g, db = ambient_.b;
+        for (const ViewLight& l : lights_) {
+            float k = dot(n, l.direction * -1.0f);
+            if (k <= 0) continue;
+            dr += l.color.r * k, dg += l.color.g * k, db += l.color.b * k;
+        }
+        const ColorValue &emissive = face.emissive, &specular = face.specular;
+        float r = emissive.r + base.r * dr, g = emissive.g + base.g * dg, b = emissive.b + base.b * db;
+        r += 0.0f * specular.r, g += 0.0f * specular.g, b += 0.0f * specular.b;
+        out.r = std::clamp(r, 0.0f, 1.0f) * 255.0f;
+        out.g = std::clamp(g, 0.0f, 1.0f) * 255.0f;
+        out.b = std::clamp(b, 0.0f, 1.0f) * 255.0f;
+        out.sr = out.sg = out.sb = 0;
+        return;
+    }
     float dr = ambient_.r, dg = ambient_.g, db = ambient_.b;
     float sr = 0, sg = 0, sb = 0;
     Vector to_eye{};
@@ -198,7 +216,8 @@ void Renderer::begin_instance(size_t positions, size_t normals) {
 }
 
 // A view-space point's place on screen and depth.
-inline void Renderer::to_screen(const Vector& p, ScreenVertex& s) const {
+template <typename Screen>
+inline void Renderer::to_screen(const Vector& p, Screen& s) const {
     float z = std::max(p.z, front_ * 0.999f);
     s.invz = 1.0f / z;
     s.z = z;
@@ -206,21 +225,24 @@ inline void Renderer::to_screen(const Vector& p, ScreenVertex& s) const {
     s.y = centre_y_ - scale_ * p.y * s.invz;
 }
 
-// All a corner's screen values but its colours: its position alone decides them.
-const ScreenVertex& Renderer::projected(uint32_t position) {
+inline const Renderer::Projected& Renderer::projected(uint32_t position) {
     ProjectedSlot& slot = projected_[position];
     if (slot.stamp == stamp_) return slot.v;
+    project(slot, position);
+    return slot.v;
+}
+
+void Renderer::project(ProjectedSlot& slot, uint32_t position) {
     slot.stamp = stamp_;
     const Vector& p = view_positions_[position];
     const float* uvs = current_uvs_;
-    ScreenVertex& s = slot.v;
+    Projected& s = slot.v;
     to_screen(p, s);
     s.u = uvs[2 * position];
     s.v = uvs[2 * position + 1];
     s.fog = vertex_fog_ ? (fog_end_ > fog_start_ ? std::clamp((p.z - fog_start_) / (fog_end_ - fog_start_), 0.0f, 1.0f)
                                                  : (p.z >= fog_end_ ? 1.0f : 0.0f))
                         : 0.0f;
-    return s;
 }
 
 // Without point lights or specular highlights a corner's colours depend only
@@ -469,10 +491,12 @@ void Renderer::draw_instance(const Instance& in) {
             screen_.resize(n);
             for (uint32_t k = 0; k < n; ++k) {
                 ScreenVertex& s = screen_[k];
-                s = projected(fc[k].position);
+                const Projected& at = projected(fc[k].position);
                 const Lit& c = *corner_lit_[k];
+                s.x = at.x, s.y = at.y, s.z = at.z, s.invz = at.invz;
                 s.r = c.r, s.g = c.g, s.b = c.b;
                 s.sr = c.sr, s.sg = c.sg, s.sb = c.sb;
+                s.u = at.u, s.v = at.v, s.fog = at.fog;
             }
             submit(face, int(n), defer);
             continue;
@@ -480,7 +504,7 @@ void Renderer::draw_instance(const Instance& in) {
         poly_.resize(n);
         for (uint32_t k = 0; k < n; ++k) {
             ClipVertex& c = poly_[k];
-            const ScreenVertex& s = projected(fc[k].position);
+            const Projected& s = projected(fc[k].position);
             const Lit& l = *corner_lit_[k];
             c.p = view_positions_[fc[k].position];
             c.u = s.u, c.v = s.v, c.fog = s.fog;

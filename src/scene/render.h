@@ -59,9 +59,14 @@ private:
     // projected vertex per position and one lit corner per position (when
     // the lighting depends on where a corner lies) or per normal (when it
     // does not), keyed by everything else the colours depend on.
+    // A corner's screen values but its colours: its position alone decides them.
+    struct Projected {
+        float x, y, z, invz;  // as ScreenVertex's
+        float u, v, fog;
+    };
     struct ProjectedSlot {
         uint32_t stamp;
-        ScreenVertex v;  // all but the colours
+        Projected v;
     };
     struct NormalSlot {
         uint32_t stamp;
@@ -94,12 +99,14 @@ private:
     void draw_instance(const Instance& in);
     // Starts the caches for an instance of `positions` positions and `normals` normals.
     void begin_instance(size_t positions, size_t normals);
-    const ScreenVertex& projected(uint32_t position);
+    const Projected& projected(uint32_t position);
+    void project(ProjectedSlot& slot, uint32_t position);
     const Lit& lit_corner(const FaceLighting& face, uint32_t position, uint32_t normal, Color base);
     void relight(LitSlot& slot, const FaceLighting& face, uint32_t position, uint32_t normal, Color base);
     void light_corner(const Vector& p, const Vector& n, ColorValue base, const FaceLighting& face, Lit& out) const;
     int clip(int count, uint32_t planes);
-    void to_screen(const Vector& p, ScreenVertex& s) const;
+    template <typename Screen>
+    void to_screen(const Vector& p, Screen& s) const;
     // Projects poly_[0..count) into screen_.
     void project_clipped(int count);
     // Hands screen_[0..count) to the rasterizer, or keeps it for the sorted
