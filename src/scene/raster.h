@@ -34,8 +34,9 @@ struct RasterTarget {
     bool table_fog = false;  // by depth per pixel; else the vertices' fog
     float fog_start = 0, fog_end = 1;
     uint32_t fog_r = 0, fog_g = 0, fog_b = 0;
-    // Names the numbers above for the rasterizer to keep what it works out
-    // of them from one polygon to the next; 0: not named, worked out anew.
+    // Names the numbers above: targets with one serial (not 0) are the same,
+    // and what is worked out of them is kept from one polygon to the next;
+    // 0: not named, worked out anew.
     uint32_t serial = 0;
     // Rows drawn: strips of 2^band_shift rows, of which this target draws
     // strip s when bit (s modulo strip_period) of strip_mask is set (every

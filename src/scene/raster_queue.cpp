@@ -292,8 +292,9 @@ void RasterQueue::add(const RasterTarget& target, const RasterFace& face, const 
     for (int i = 1; i < count; ++i) top = std::min(top, v[i].y), bottom = std::max(bottom, v[i].y);
     int32_t row_first = target.clip_y0, row_end = target.clip_y1;
     if (top >= -1.0e6f && bottom <= 1.0e6f) {  // else (far off or not a number) every row
-        row_first = std::max(row_first, int32_t(std::floor(top)) - 1);
-        row_end = std::min(row_end, int32_t(std::ceil(bottom)) + 1);
+        // A row more either way than the truncated ends covers the rounding.
+        row_first = std::max(row_first, int32_t(top) - 2);
+        row_end = std::min(row_end, int32_t(bottom) + 2);
     }
     if (row_first >= row_end) return;
 
@@ -314,7 +315,10 @@ void RasterQueue::add(const RasterTarget& target, const RasterFace& face, const 
         }
         w.start.notify_all();
     }
-    if (targets_.empty() || std::memcmp(&targets_.back(), &target, sizeof target) != 0) targets_.push_back(target);
+    // A render's target keeps its serial while its polygons come.
+    const bool same_target = !targets_.empty() && target.serial != 0 && targets_.back().serial == target.serial;
+    if (!same_target && (targets_.empty() || std::memcmp(&targets_.back(), &target, sizeof target) != 0))
+        targets_.push_back(target);
 
     // A polygon of more corners than a chunk holds goes in pieces: fans from
     // the same first corner, so the same triangles.
