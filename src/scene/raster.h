@@ -90,6 +90,12 @@ public:
     // Wakes the helpers when polygons are soon to come (a render is about to
     // start), so they are awake by the time the first is added.
     void nudge();
+    // Sets the rectangle [x0, x1) x [y0, y1) of the target's depth to the
+    // farthest and, with `picture`, its pixels to `background`; returns when
+    // done. Not while polygons are being added. Each thread clears the
+    // strips it will draw, so they are in its own cache when it does.
+    void clear(const RasterTarget& target, int32_t x0, int32_t y0, int32_t x1, int32_t y1, bool picture,
+               uint16_t background);
     void add(const RasterTarget& target, const RasterFace& face, const ScreenVertex* v, int count);
     // Returns when everything added has been drawn.
     void finish();
@@ -106,6 +112,8 @@ private:
     // Draws this thread's strips of the commands from the first chunk on,
     // as they are published, until the caller has finished adding.
     void draw_strips(int thread, uint64_t mask);
+    struct ClearJob;
+    static void clear_strips(const ClearJob& job, uint64_t mask, int period);
     void publish();
     // Wakes the helpers that sleep for something new.
     void moved_on();

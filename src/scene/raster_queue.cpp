@@ -122,6 +122,13 @@ struct RasterQueue::Chunk {
     }
 };
 
+struct RasterQueue::ClearJob {
+    RasterTarget target;
+    int32_t x0, y0, x1, y1;
+    bool picture;
+    uint16_t background;
+};
+
 // The helper threads: thread k (1 .. threads - 1) draws its strips when the
 // generation moves on; the caller draws strip set 0.
 struct RasterQueue::Workers {
@@ -141,6 +148,12 @@ struct RasterQueue::Workers {
     std::atomic<bool> all_added{false};
     alignas(64) std::atomic<int> sleepers{0};
     int away_from = -1;  // the processor the helpers were last kept off
+    // A clear, set before `clears` moves on (under the lock); each helper
+    // counts itself off `clearing` when it has cleared its strips.
+    ClearJob clear_job{};
+    uint64_t clear_masks[max_render_threads] = {};
+    std::atomic<uint64_t> clears{0};
+    alignas(64) std::atomic<int> clearing{0};
 };
 
 RasterQueue::RasterQueue() = default;
@@ -168,23 +181,32 @@ void RasterQueue::set_threads(int count) {
         try {
             workers_->threads.emplace_back([this, thread] {
                 Workers& w = *workers_;
-                uint64_t seen = 0, nudged = 0;
+                uint64_t seen = 0, nudged = 0, cleared = 0;
                 for (;;) {
                     {
                         std::unique_lock<std::mutex> lock(w.mutex);
-                        w.start.wait(lock, [&] { return w.quit || w.generation != seen || w.nudges != nudged; });
+                        w.start.wait(lock, [&] {
+                            return w.quit || w.generation != seen || w.nudges != nudged || w.clears != cleared;
+                        });
                         if (w.quit) return;
                         nudged = w.nudges;
                     }
-                    if (w.generation == seen) {
-                        // Woken ahead of a render: look out for it awake for
-                        // a while, as a sleeping thread takes a good part of a
-                        // frame to wake.
-                        const auto until = std::chrono::steady_clock::now() + watch_for_render;
-                        while (w.generation == seen && std::chrono::steady_clock::now() < until)
-                            for (int k = 0; k < 64; ++k) pause();
-                        if (w.generation == seen) continue;
+                    // Woken ahead of a render: clear what is asked and look
+                    // out for the render awake for a while, as a sleeping
+                    // thread takes a good part of a frame to wake.
+                    auto until = std::chrono::steady_clock::now() + watch_for_render;
+                    while (w.generation == seen) {
+                        if (w.clears.load(std::memory_order_acquire) != cleared) {
+                            cleared = w.clears.load(std::memory_order_acquire);
+                            clear_strips(w.clear_job, w.clear_masks[thread], period_);
+                            w.clearing.fetch_sub(1, std::memory_order_release);
+                            until = std::chrono::steady_clock::now() + watch_for_render;
+                            continue;
+                        }
+                        if (std::chrono::steady_clock::now() >= until) break;
+                        for (int k = 0; k < 64; ++k) pause();
                     }
+                    if (w.generation == seen) continue;
                     seen = w.generation;
                     nudged = w.nudges;  // those for this render: no need to wake for them after it
                     draw_strips(thread, w.masks[thread]);
@@ -243,6 +265,42 @@ void RasterQueue::nudge() {
         ++workers_->nudges;
     }
     workers_->start.notify_all();
+}
+
+void RasterQueue::clear_strips(const ClearJob& job, uint64_t mask, int period) {
+    const RasterTarget& t = job.target;
+    for (int32_t y = job.y0; y < job.y1; ++y) {
+        if (((mask >> ((y >> t.band_shift) % period)) & 1) == 0) continue;
+        uint16_t* z = t.depth + std::ptrdiff_t(y) * t.depth_pitch;
+        std::fill(z + job.x0, z + job.x1, uint16_t(0xFFFF));
+        if (job.picture) {
+            uint16_t* p = t.pixels + std::ptrdiff_t(y) * t.pitch;
+            std::fill(p + job.x0, p + job.x1, job.background);
+        }
+    }
+}
+
+void RasterQueue::clear(const RasterTarget& target, int32_t x0, int32_t y0, int32_t x1, int32_t y1, bool picture,
+                        uint16_t background) {
+    const ClearJob job{target, x0, y0, x1, y1, picture, background};
+    if (threads_ == 1 || !workers_ || started_) {
+        clear_strips(job, 1, 1);
+        return;
+    }
+    Workers& w = *workers_;
+    w.clear_job = job;
+    for (int k = 1; k < threads_; ++k) w.clear_masks[k] = strip_mask(k);
+    w.clearing.store(threads_ - 1, std::memory_order_relaxed);
+    {
+        std::lock_guard<std::mutex> lock(w.mutex);
+        w.clears.fetch_add(1, std::memory_order_release);
+    }
+    w.start.notify_all();
+    clear_strips(job, strip_mask(0), period_);
+    for (int k = 0; w.clearing.load(std::memory_order_acquire) != 0; ++k) {
+        if (k < 4096) pause();
+        else std::this_thread::yield();
+    }
 }
 
 void RasterQueue::moved_on() {

@@ -71,12 +71,7 @@ Result Renderer::clear(Viewport& viewport, bool picture, int32_t x1, int32_t y1,
     if (cx0 >= cx1 || cy0 >= cy1) return ok;
     uint16_t background = 0;
     if (picture && viewport.camera()) background = to_565(viewport.camera()->scene_root()->scene_background());
-    for (int32_t y = cy0; y < cy1; ++y) {
-        std::fill(t.depth + std::ptrdiff_t(y) * t.depth_pitch + cx0, t.depth + std::ptrdiff_t(y) * t.depth_pitch + cx1,
-                  uint16_t(0xFFFF));
-        if (picture)
-            std::fill(t.pixels + std::ptrdiff_t(y) * t.pitch + cx0, t.pixels + std::ptrdiff_t(y) * t.pitch + cx1, background);
-    }
+    queue_.clear(t, cx0, cy0, cx1, cy1, picture, background);
     return ok;
 }
 
