@@ -187,6 +187,50 @@ TEST(RasterThreads, ThousandsOfPolygonsAndAHugeOneDrawTheSamePixelsByAnyNumberOf
     }
 }
 
+// The queue's clear, which each thread does for its own strips: together
+// they clear the rectangle asked for and nothing else, with renders in
+// between, whatever the number of threads.
+TEST(RasterThreads, ClearsExactlyTheRectangleAskedForByAnyNumberOfThreads) {
+    using namespace scene::detail;
+    const int W = 150, H = 280, pitch = 160;  // the columns past W are not the target's
+    struct Clear {
+        int x0, y0, x1, y1;
+        bool picture;
+    };
+    const Clear clears[] = {{0, 0, W, H, true}, {7, 13, 141, 277, false}, {20, 131, 21, 265, true}, {0, 147, W, 148, true}};
+    for (int threads : {1, 2, 3, 4}) {
+        std::vector<uint16_t> pixels(size_t(pitch) * H), depth(size_t(pitch) * H);
+        RasterTarget t;
+        t.pixels = pixels.data(), t.pitch = pitch, t.depth = depth.data(), t.depth_pitch = pitch;
+        t.clip_x1 = W, t.clip_y1 = H;
+        t.depth_scale = 65535.0f / 299;
+        RasterQueue queue;
+        queue.set_threads(threads);
+        for (size_t k = 0; k < std::size(clears); ++k) {
+            const Clear& c = clears[k];
+            for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint16_t(i * 31 + k), depth[i] = uint16_t(i * 17 + k);
+            std::vector<uint16_t> want_pixels = pixels, want_depth = depth;
+            const uint16_t background = uint16_t(0x1234 + k);
+            for (int y = c.y0; y < c.y1; ++y)
+                for (int x = c.x0; x < c.x1; ++x) {
+                    want_depth[size_t(y) * pitch + x] = 0xFFFF;
+                    if (c.picture) want_pixels[size_t(y) * pitch + x] = background;
+                }
+            queue.clear(t, c.x0, c.y0, c.x1, c.y1, c.picture, background);
+            EXPECT_EQ(pixels, want_pixels) << threads << " threads, clear " << k;
+            EXPECT_EQ(depth, want_depth) << threads << " threads, clear " << k;
+
+            // A render between clears, so the helpers go from clearing to drawing and back.
+            RasterFace face;
+            ScreenVertex v[3] = {};
+            for (ScreenVertex& corner : v) corner.z = 50, corner.invz = 0.02f, corner.r = 200;
+            v[1].x = W, v[2].y = H;
+            queue.add(t, face, v, 3);
+            queue.finish();
+        }
+    }
+}
+
 // A face beyond the end of the table fog takes the fog's colour, however
 // its texture is sampled; a keyed texture still cuts out the same pixels as
 // where the fog is thin, and the depth is written either way.
