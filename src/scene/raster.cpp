@@ -1298,7 +1298,7 @@ void draw_triangle(const RasterTarget& t, const RasterFace& f, const ScreenVerte
                 // the rectangle's right edge the row goes in runs.
                 int count = x1 - x0;
                 if (x0 + ((count + 3) & ~3) <= t.clip_x1) {
-    #if KELVARA_AVX2
+#if KELVARA_AVX2
                     if (have_avx2) {
                         if (count <= 4) {  // waits for another short row to share a step with
                             ShortRow& r = short_rows[waiting];
@@ -1313,7 +1313,7 @@ void draw_triangle(const RasterTarget& t, const RasterFace& f, const ScreenVerte
                             continue;
                         }
                     }
-    #endif
+#endif
                     const RowSetup<F>& setup = made_setup();
                     for (int i = 0; i < count; i += 4) {
                         const Lanes j = lane_ramp(float(i));
@@ -1329,14 +1329,14 @@ void draw_triangle(const RasterTarget& t, const RasterFace& f, const ScreenVerte
                             v = texels_for_fixed(v, setup.inv_h, setup.tex_h) * lanes(65536.0f);
                         };
                         Lanes u, v, r = lanes(0), g = r, b = r, fog = r;
-    #if defined(__SSE2__) && !defined(KELVARA_SCALAR_RASTER)
+#if defined(__SSE2__) && !defined(KELVARA_SCALAR_RASTER)
                         __m128i d = _mm_cvttps_epi32(depth);
                         __m128i below = _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(zp)),
                                                            _mm_setzero_si128());
                         __m128i pass = _mm_andnot_si128(_mm_cmpgt_epi32(d, below),
                                                         _mm_cmpgt_epi32(_mm_set1_epi32(count - i), _mm_set_epi32(3, 2, 1, 0)));
                         if (_mm_movemask_epi8(pass) == 0) continue;
-    #endif
+#endif
                         texel(u, v);
                         if constexpr ((F & GOURAUD) != 0) {
                             r = lane_clamp(value(A_R), 0, 255);
@@ -1344,10 +1344,10 @@ void draw_triangle(const RasterTarget& t, const RasterFace& f, const ScreenVerte
                             b = lane_clamp(value(A_B), 0, 255);
                         }
                         if constexpr ((F & FOG) != 0) fog = setup.fog(z, value(A_FOG)) * lanes(256.0f);
-    #if defined(__SSE2__) && !defined(KELVARA_SCALAR_RASTER)
+#if defined(__SSE2__) && !defined(KELVARA_SCALAR_RASTER)
                         shade4<F>(px, c4(), pp, zp, pass, d, _mm_cvttps_epi32(u), _mm_cvttps_epi32(v), _mm_cvttps_epi32(r),
                                   _mm_cvttps_epi32(g), _mm_cvttps_epi32(b), _mm_cvttps_epi32(fog));
-    #else
+#else
                         alignas(16) int32_t di[4], ui[4], vi[4], ri[4], gi[4], bi[4], ki[4];
                         store_ints(di, depth), store_ints(ui, u), store_ints(vi, v), store_ints(ki, fog);
                         store_ints(ri, r), store_ints(gi, g), store_ints(bi, b);
@@ -1356,7 +1356,7 @@ void draw_triangle(const RasterTarget& t, const RasterFace& f, const ScreenVerte
                             shade1<F>(px, pp + l, zp + l, di[l], uint32_t(ui[l]), uint32_t(vi[l]), ri[l], gi[l], bi[l], 0, 0,
                                       0, ki[l]);
                         }
-    #endif
+#endif
                     }
                     continue;
                 }

@@ -287,6 +287,7 @@ void RasterQueue::clear(const RasterTarget& target, int32_t x0, int32_t y0, int3
         clear_strips(job, 1, 1);
         return;
     }
+    keep_helpers_away();
     Workers& w = *workers_;
     w.clear_job = job;
     for (int k = 1; k < threads_; ++k) w.clear_masks[k] = strip_mask(k);

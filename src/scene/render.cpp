@@ -63,7 +63,6 @@ Result Renderer::target_for(Viewport& viewport, RasterTarget& out) {
 }
 
 Result Renderer::clear(Viewport& viewport, bool picture, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-    queue_.nudge();  // a render mostly follows
     RasterTarget t;
     if (Result r = target_for(viewport, t); r != ok) return r;
     int32_t cx0 = std::max(t.clip_x0, x1), cy0 = std::max(t.clip_y0, y1);
@@ -125,48 +124,40 @@ void Renderer::gather(Frame* frame, const Matrix& parent_world) {
 
 void Renderer::light_corner(const Vector& p, const Vector& n, ColorValue base, const FaceLighting& face,
                             Lit& out) const {
-    if (!(face.power > 0) && !point_lights_ && !mono_) {
-        // The common case, directional lights and no highlights: the same
-        // sums as below without what they leave out.
-        float dr = ambient_.r, dg = ambient_.g, db = ambient_.b;
+    float dr = ambient_.r, dg = ambient_.g, db = ambient_.b;
+    float sr = 0, sg = 0, sb = 0;
+    if (!(face.power > 0) && !point_lights_) {
+        // The common case, directional lights and no highlights: the sums
+        // below without what they leave out.
         for (const ViewLight& l : lights_) {
             float k = dot(n, l.direction * -1.0f);
             if (k <= 0) continue;
             dr += l.color.r * k, dg += l.color.g * k, db += l.color.b * k;
         }
-        const ColorValue &emissive = face.emissive, &specular = face.specular;
-        float r = emissive.r + base.r * dr, g = emissive.g + base.g * dg, b = emissive.b + base.b * db;
-        r += 0.0f * specular.r, g += 0.0f * specular.g, b += 0.0f * specular.b;
-        out.r = std::clamp(r, 0.0f, 1.0f) * 255.0f;
-        out.g = std::clamp(g, 0.0f, 1.0f) * 255.0f;
-        out.b = std::clamp(b, 0.0f, 1.0f) * 255.0f;
-        out.sr = out.sg = out.sb = 0;
-        return;
-    }
-    float dr = ambient_.r, dg = ambient_.g, db = ambient_.b;
-    float sr = 0, sg = 0, sb = 0;
-    Vector to_eye{};
-    bool want_specular = face.power > 0;
-    if (want_specular) to_eye = normalize(p * -1.0f);
-    for (const ViewLight& l : lights_) {
-        Vector to_light;
-        if (l.type == LightType::directional) {
-            to_light = l.direction * -1.0f;
-        } else {
-            Vector d = l.position - p;
-            float dist = length(d);
-            if (dist > l.range) continue;
-            to_light = dist > 0 ? d * (1.0f / dist) : Vector{0, 0, 0};
-        }
-        float k = dot(n, to_light);
-        if (k <= 0) continue;
-        dr += l.color.r * k, dg += l.color.g * k, db += l.color.b * k;
-        if (want_specular) {
-            Vector h = normalize(to_light + to_eye);
-            float s = dot(n, h);
-            if (s > 0) {
-                s = std::pow(s, face.power);
-                sr += l.color.r * s, sg += l.color.g * s, sb += l.color.b * s;
+    } else {
+        Vector to_eye{};
+        bool want_specular = face.power > 0;
+        if (want_specular) to_eye = normalize(p * -1.0f);
+        for (const ViewLight& l : lights_) {
+            Vector to_light;
+            if (l.type == LightType::directional) {
+                to_light = l.direction * -1.0f;
+            } else {
+                Vector d = l.position - p;
+                float dist = length(d);
+                if (dist > l.range) continue;
+                to_light = dist > 0 ? d * (1.0f / dist) : Vector{0, 0, 0};
+            }
+            float k = dot(n, to_light);
+            if (k <= 0) continue;
+            dr += l.color.r * k, dg += l.color.g * k, db += l.color.b * k;
+            if (want_specular) {
+                Vector h = normalize(to_light + to_eye);
+                float s = dot(n, h);
+                if (s > 0) {
+                    s = std::pow(s, face.power);
+                    sr += l.color.r * s, sg += l.color.g * s, sb += l.color.b * s;
+                }
             }
         }
     }
