@@ -347,6 +347,17 @@ struct RowSetup {
     }
 };
 
+// The first strip from `strip` on that the target draws (a large number
+// when it draws none).
+inline int next_strip(const RasterTarget& t, int strip) {
+    int at = strip % t.strip_period;
+    for (int k = 0; k < t.strip_period; ++k) {
+        int s = at + k < t.strip_period ? at + k : at + k - t.strip_period;
+        if ((t.strip_mask >> s) & 1) return strip + k;
+    }
+    return 1 << 24;
+}
+
 // Textured faces that neither blend nor add a specular colour (nearly all of
 // a course): their rows are computed exactly at every pixel.
 template <unsigned F>
@@ -622,6 +633,11 @@ AVX2_INLINE __m256 clamp8(__m256 v, float lo, float hi) { return _mm256_min_ps(_
 AVX2_INLINE __m256 floor8(__m256 v) {
     __m256 w = _mm256_cvtepi32_ps(_mm256_cvttps_epi32(v));
     return _mm256_sub_ps(w, _mm256_and_ps(_mm256_cmp_ps(w, v, _CMP_GT_OS), all8(1.0f)));
+}
+// As ceil_int, for eight values.
+AVX2_INLINE __m256i ceil8(__m256 v) {
+    __m256i i = _mm256_cvttps_epi32(v);
+    return _mm256_sub_epi32(i, _mm256_castps_si256(_mm256_cmp_ps(v, _mm256_cvtepi32_ps(i), _CMP_GT_OQ)));
 }
 // Eight 32-bit values (up to 65535; below 0 counts as 0) as 16-bit ones.
 AVX2_INLINE __m128i narrow8(__m256i v) {
@@ -978,38 +994,122 @@ AVX2_INLINE void step8(const Steps8& st, const Pixels& px, const __m256 at[A_COU
     place.write(pass, c565, d);
 }
 
-// A row of `count` pixels, eight a step.
-template <unsigned F>
-AVX2_FN void row8(const Steps8& st, const Pixels& px, const float row[A_COUNT], uint16_t* pp, uint16_t* zp, int count) {
-    __m256 at[A_COUNT];
-#pragma GCC unroll 10
-    for (int a = 0; a < A_COUNT; ++a)
-        if (uses<F>(a)) at[a] = all8(row[a]);
-    const __m256i lane = _mm256_set_epi32(7, 6, 5, 4, 3, 2, 1, 0);
-    for (int i = 0; i < count; i += 8) {
-        const __m256 j = _mm256_add_ps(_mm256_set_ps(7, 6, 5, 4, 3, 2, 1, 0), all8(float(i)));
-        step8<F>(st, px, at, j, _mm256_cmpgt_epi32(_mm256_set1_epi32(count - i), lane), OneRow8{pp + i, zp + i});
-    }
-}
-
-// A row of up to four pixels.
-struct ShortRow {
-    alignas(16) float at[A_PADDED];  // the planes' values at its first pixel
-    uint16_t *p, *zp;
-    int count;
+// What a triangle's row ends are worked out from: the top corner a, the
+// middle one b, the slopes of the long edge and of the two short ones, and
+// the guard band's columns.
+struct RowEdges {
+    float ax, ay, bx, by;
+    float long_slope, top_slope, bottom_slope;
+    float guard_lo_x, guard_hi_x;
 };
 
-// Two short rows in one step of eight (b may have no pixels).
-template <unsigned F>
-AVX2_FN void two_rows4(const Steps8& st, const Pixels& px, const ShortRow& a, const ShortRow& b) {
-    __m256 at[A_COUNT];
+// The rows y_first .. y_end - 1 of a face drawn eight pixels a step, the
+// ends and starting values of eight rows worked out together (the same
+// numbers as draw_triangle's row by row). A row the steps cannot take (at the
+// clip rectangle's right edge) goes to other_row(y, x0, x1, values).
+template <unsigned F, typename OtherRow>
+AVX2_FN void rows8(const Steps8& st, const Pixels& px, const RowEdges& e, const RasterTarget& t, int y_first,
+                   int y_end, OtherRow&& other_row) {
+    const Triangle& tri = *st.tri;
+    const __m256i lane = _mm256_set_epi32(7, 6, 5, 4, 3, 2, 1, 0);
+    const __m256 lane_f = _mm256_set_ps(7, 6, 5, 4, 3, 2, 1, 0);
+    const int band_rows = 1 << t.band_shift;
+    const bool some_strips = t.strip_period > 1;
+    // A short row waiting for another to share a step with: its planes'
+    // values in every lane, and where it lies.
+    __m256 waiting_at[A_COUNT];
+    uint16_t *waiting_p = nullptr, *waiting_zp = nullptr;
+    int waiting_count = 0;
+    bool waiting = false;
+
+    for (int y = y_first; y < y_end;) {
+        int n = std::min(8, y_end - y);
+        if (some_strips) n = std::min(n, band_rows - (y & (band_rows - 1)));
+        const __m256 yc = _mm256_add_ps(_mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(y), lane)), all8(0.5f));
+        const __m256 from_a = _mm256_sub_ps(yc, all8(e.ay));
+        const __m256 xl = _mm256_add_ps(all8(e.ax), _mm256_mul_ps(from_a, all8(e.long_slope)));
+        const __m256 top = _mm256_add_ps(all8(e.ax), _mm256_mul_ps(from_a, all8(e.top_slope)));
+        const __m256 bottom =
+            _mm256_add_ps(all8(e.bx), _mm256_mul_ps(_mm256_sub_ps(yc, all8(e.by)), all8(e.bottom_slope)));
+        const __m256 xs = _mm256_blendv_ps(bottom, top, _mm256_cmp_ps(yc, all8(e.by), _CMP_LT_OQ));
+        const __m256 left = clamp8(_mm256_min_ps(xs, xl), e.guard_lo_x, e.guard_hi_x);
+        const __m256 right = clamp8(_mm256_max_ps(xs, xl), e.guard_lo_x, e.guard_hi_x);
+        const __m256i x0 = _mm256_max_epi32(_mm256_set1_epi32(t.clip_x0), ceil8(_mm256_sub_ps(left, all8(0.5f))));
+        const __m256i x1 = _mm256_min_epi32(_mm256_set1_epi32(t.clip_x1), ceil8(_mm256_sub_ps(right, all8(0.5f))));
+        unsigned rows = unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(
+                            _mm256_and_si256(_mm256_cmpgt_epi32(x1, x0), _mm256_cmpgt_epi32(_mm256_set1_epi32(n), lane)))));
+        if (rows) {
+            const __m256 fx = _mm256_sub_ps(_mm256_add_ps(_mm256_cvtepi32_ps(x0), all8(0.5f)), all8(tri.x0));
+            const __m256 fy = _mm256_sub_ps(yc, all8(tri.y0));
+            __m256 values[A_COUNT];  // each plane's value at each row's first pixel
 #pragma GCC unroll 10
-    for (int i = 0; i < A_COUNT; ++i)
-        if (uses<F>(i)) at[i] = _mm256_set_m128(_mm_set1_ps(b.at[i]), _mm_set1_ps(a.at[i]));
-    const __m256i in_row = _mm256_cmpgt_epi32(_mm256_set_epi32(b.count, b.count, b.count, b.count, a.count, a.count,
-                                                               a.count, a.count),
-                                              _mm256_set_epi32(3, 2, 1, 0, 3, 2, 1, 0));
-    step8<F>(st, px, at, _mm256_set_ps(3, 2, 1, 0, 3, 2, 1, 0), in_row, TwoRows4{a.p, a.zp, b.p, b.zp});
+            for (int a = 0; a < A_COUNT; ++a)
+                if (uses<F>(a))
+                    values[a] = _mm256_add_ps(_mm256_add_ps(all8(tri.base[a]), _mm256_mul_ps(all8(tri.ddx[a]), fx)),
+                                              _mm256_mul_ps(all8(tri.ddy[a]), fy));
+            alignas(32) int32_t first[8], end[8];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(first), x0);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(end), x1);
+            do {
+                const int k = __builtin_ctz(rows);
+                rows &= rows - 1;
+                const int row_y = y + k, row_x0 = first[k], count = end[k] - row_x0;
+                uint16_t* p = t.pixels + std::ptrdiff_t(row_y) * t.pitch + row_x0;
+                uint16_t* zp = t.depth + std::ptrdiff_t(row_y) * t.depth_pitch + row_x0;
+                const __m256i pick = _mm256_set1_epi32(k);
+                if (count <= 4 && row_x0 + ((count + 3) & ~3) <= t.clip_x1) {
+                    if (!waiting) {
+#pragma GCC unroll 10
+                        for (int a = 0; a < A_COUNT; ++a)
+                            if (uses<F>(a)) waiting_at[a] = _mm256_permutevar8x32_ps(values[a], pick);
+                        waiting_p = p, waiting_zp = zp, waiting_count = count, waiting = true;
+                        continue;
+                    }
+                    __m256 at[A_COUNT];
+#pragma GCC unroll 10
+                    for (int a = 0; a < A_COUNT; ++a)
+                        if (uses<F>(a)) at[a] = _mm256_blend_ps(waiting_at[a], _mm256_permutevar8x32_ps(values[a], pick), 0xF0);
+                    const __m256i in_row = _mm256_cmpgt_epi32(
+                        _mm256_set_epi32(count, count, count, count, waiting_count, waiting_count, waiting_count,
+                                         waiting_count),
+                        _mm256_set_epi32(3, 2, 1, 0, 3, 2, 1, 0));
+                    step8<F>(st, px, at, _mm256_set_ps(3, 2, 1, 0, 3, 2, 1, 0), in_row,
+                             TwoRows4{waiting_p, waiting_zp, p, zp});
+                    waiting = false;
+                    continue;
+                }
+                if (count > 4 && row_x0 + ((count + 7) & ~7) <= t.clip_x1) {
+                    __m256 at[A_COUNT];
+#pragma GCC unroll 10
+                    for (int a = 0; a < A_COUNT; ++a)
+                        if (uses<F>(a)) at[a] = _mm256_permutevar8x32_ps(values[a], pick);
+                    for (int i = 0; i < count; i += 8)
+                        step8<F>(st, px, at, _mm256_add_ps(lane_f, all8(float(i))),
+                                 _mm256_cmpgt_epi32(_mm256_set1_epi32(count - i), lane), OneRow8{p + i, zp + i});
+                    continue;
+                }
+                alignas(16) float row[A_PADDED] = {};
+                alignas(32) float plane[8];
+#pragma GCC unroll 10
+                for (int a = 0; a < A_COUNT; ++a)
+                    if (uses<F>(a)) _mm256_store_ps(plane, values[a]), row[a] = plane[k];
+                other_row(row_y, row_x0, row_x0 + count, row);
+            } while (rows);
+        }
+        y += n;
+        if (some_strips && (y & (band_rows - 1)) == 0 && y < y_end) {
+            // Past the end of a strip: on to this target's next one.
+            int strip = y >> t.band_shift, next = next_strip(t, strip);
+            if (next != strip) y = next << t.band_shift;
+        }
+    }
+    if (waiting) {  // the last short row alone: the other half draws nothing, where the first drew
+        const __m256i in_row = _mm256_cmpgt_epi32(
+            _mm256_set_epi32(0, 0, 0, 0, waiting_count, waiting_count, waiting_count, waiting_count),
+            _mm256_set_epi32(3, 2, 1, 0, 3, 2, 1, 0));
+        step8<F>(st, px, waiting_at, _mm256_set_ps(3, 2, 1, 0, 3, 2, 1, 0), in_row,
+                 TwoRows4{waiting_p, waiting_zp, waiting_p, waiting_zp});
+    }
 }
 #endif
 
@@ -1094,17 +1194,6 @@ template <unsigned F>
         if constexpr ((F & SPEC) != 0) s.sr += s.dsr, s.sg += s.dsg, s.sb += s.dsb;
         if constexpr ((F & FOG) != 0) s.fog += s.dfog;
     }
-}
-
-// The first strip from `strip` on that the target draws (a large number
-// when it draws none).
-inline int next_strip(const RasterTarget& t, int strip) {
-    int at = strip % t.strip_period;
-    for (int k = 0; k < t.strip_period; ++k) {
-        int s = at + k < t.strip_period ? at + k : at + k - t.strip_period;
-        if ((t.strip_mask >> s) & 1) return strip + k;
-    }
-    return 1 << 24;
 }
 
 template <unsigned F>
@@ -1241,9 +1330,95 @@ void draw_triangle(const RasterTarget& t, const RasterFace& f, const ScreenVerte
     float top_slope = top_half ? quotients[2] : 0;
     float bottom_slope = bottom_half ? quotients[3] : 0;
     float guard_lo_x = float(t.clip_x0) - 1, guard_hi_x = float(t.clip_x1) + 1;
+
+    // Draws pixels x0 .. x1 - 1 of row y, `row` the planes' values at the first.
+    auto draw_row = [&](int y, int x0, int x1, const float* row) {
+        uint16_t* prow = t.pixels + std::ptrdiff_t(y) * t.pitch;
+        uint16_t* zrow = t.depth + std::ptrdiff_t(y) * t.depth_pitch;
+        if constexpr (four_at_a_time<F>) {
+            // Every pixel's values computed exactly, four (or eight) at a time;
+            // the last step may run past the row inside the clip rectangle. At
+            // the rectangle's right edge the row goes in runs.
+            int count = x1 - x0;
+            if (x0 + ((count + 3) & ~3) <= t.clip_x1) {
+                const RowSetup<F>& setup = made_setup();
+                for (int i = 0; i < count; i += 4) {
+                    const Lanes j = lane_ramp(float(i));
+                    auto value = [&](int I) { return lanes(row[I]) + setup.ddx[I] * j; };
+                    Lanes z = lanes(1.0f) / lane_max(value(A_INVZ), lanes(1e-12f));
+                    Lanes depth = lane_clamp((z - setup.front) * setup.depth_scale, 0.0f, 65535.0f);
+                    uint16_t* pp = prow + x0 + i;
+                    uint16_t* zp = zrow + x0 + i;
+                    auto texel = [&](Lanes& u, Lanes& v) {
+                        u = value(A_U), v = value(A_V);
+                        if (setup.perspective) u = u * z, v = v * z;
+                        u = texels_for_fixed(u, setup.inv_w, setup.tex_w) * lanes(65536.0f);
+                        v = texels_for_fixed(v, setup.inv_h, setup.tex_h) * lanes(65536.0f);
+                    };
+                    Lanes u, v, r = lanes(0), g = r, b = r, fog = r;
+#if defined(__SSE2__) && !defined(KELVARA_SCALAR_RASTER)
+                    __m128i d = _mm_cvttps_epi32(depth);
+                    __m128i below = _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(zp)),
+                                                       _mm_setzero_si128());
+                    __m128i pass = _mm_andnot_si128(_mm_cmpgt_epi32(d, below),
+                                                    _mm_cmpgt_epi32(_mm_set1_epi32(count - i), _mm_set_epi32(3, 2, 1, 0)));
+                    if (_mm_movemask_epi8(pass) == 0) continue;
+#endif
+                    texel(u, v);
+                    if constexpr ((F & GOURAUD) != 0) {
+                        r = lane_clamp(value(A_R), 0, 255);
+                        g = lane_clamp(value(A_G), 0, 255);
+                        b = lane_clamp(value(A_B), 0, 255);
+                    }
+                    if constexpr ((F & FOG) != 0) fog = setup.fog(z, value(A_FOG)) * lanes(256.0f);
+#if defined(__SSE2__) && !defined(KELVARA_SCALAR_RASTER)
+                    shade4<F>(px, c4(), pp, zp, pass, d, _mm_cvttps_epi32(u), _mm_cvttps_epi32(v), _mm_cvttps_epi32(r),
+                              _mm_cvttps_epi32(g), _mm_cvttps_epi32(b), _mm_cvttps_epi32(fog));
+#else
+                    alignas(16) int32_t di[4], ui[4], vi[4], ri[4], gi[4], bi[4], ki[4];
+                    store_ints(di, depth), store_ints(ui, u), store_ints(vi, v), store_ints(ki, fog);
+                    store_ints(ri, r), store_ints(gi, g), store_ints(bi, b);
+                    for (int l = 0; l < 4 && i + l < count; ++l) {
+                        if constexpr ((F & GOURAUD) == 0) ri[l] = px.flat_r >> 16, gi[l] = px.flat_g >> 16, bi[l] = px.flat_b >> 16;
+                        shade1<F>(px, pp + l, zp + l, di[l], uint32_t(ui[l]), uint32_t(vi[l]), ri[l], gi[l], bi[l], 0, 0,
+                                  0, ki[l]);
+                    }
+#endif
+                }
+                return;
+            }
+        }
+        // Exact values at x0, every 16 pixels after it and the last pixel,
+        // four points at a time; the runs between them are stepped linearly.
+        const int last = x1 - 1;
+        alignas(16) int32_t at[4];
+        Runs runs;
+        for (int x = x0;;) {
+            for (int k = 0; k < 4; ++k) at[k] = std::min(x + k * run_length, last);
+            made_setup().runs(row, x0, at, runs);
+            int k = 0;
+            for (; k < 3; ++k) {
+                int from = at[k], to = at[k + 1];
+                if (to == from) {  // a single pixel
+                    fill(prow, zrow, from, 1, runs.template run<F>(k));
+                    break;
+                }
+                fill(prow, zrow, from, to == last ? to - from + 1 : to - from, runs.template run<F>(k));
+                if (to == last) break;
+            }
+            if (k < 3) break;
+            x = at[3];
+        }
+    };
+
 #if KELVARA_AVX2
-    ShortRow short_rows[2];
-    int waiting = 0;  // a short row is in short_rows[0]
+    if constexpr (four_at_a_time<F>) {
+        if (have_avx2) {
+            const RowEdges edges{a.x, a.y, b.x, b.y, long_slope, top_slope, bottom_slope, guard_lo_x, guard_hi_x};
+            rows8<F>(steps8(), px, edges, t, y_first, y_end, draw_row);
+            return;
+        }
+    }
 #endif
 
     // The rows' ends are worked out a batch at a time before any is drawn:
@@ -1286,113 +1461,8 @@ void draw_triangle(const RasterTarget& t, const RasterFace& f, const ScreenVerte
                             load_lanes(tri.base + g) + load_lanes(tri.ddx + g) * lanes(fx) + load_lanes(tri.ddy + g) * lanes(fy));
             });
         }
-        for (int span = 0; span < spans_made; ++span) {
-            const int y = spans[span].y, x0 = spans[span].x0, x1 = spans[span].x1;
-            const float* row = spans[span].row;
-            uint16_t* prow = t.pixels + std::ptrdiff_t(y) * t.pitch;
-            uint16_t* zrow = t.depth + std::ptrdiff_t(y) * t.depth_pitch;
-
-            if constexpr (four_at_a_time<F>) {
-                // Every pixel's values computed exactly, four (or eight) at a time;
-                // the last step may run past the row inside the clip rectangle. At
-                // the rectangle's right edge the row goes in runs.
-                int count = x1 - x0;
-                if (x0 + ((count + 3) & ~3) <= t.clip_x1) {
-#if KELVARA_AVX2
-                    if (have_avx2) {
-                        if (count <= 4) {  // waits for another short row to share a step with
-                            ShortRow& r = short_rows[waiting];
-                            each_group<F>([&](int g) { store_lanes(r.at + g, load_lanes(row + g)); });
-                            r.p = prow + x0, r.zp = zrow + x0, r.count = count;
-                            if (waiting) two_rows4<F>(steps8(), px, short_rows[0], r);
-                            waiting = !waiting;
-                            continue;
-                        }
-                        if (x0 + ((count + 7) & ~7) <= t.clip_x1) {
-                            row8<F>(steps8(), px, row, prow + x0, zrow + x0, count);
-                            continue;
-                        }
-                    }
-#endif
-                    const RowSetup<F>& setup = made_setup();
-                    for (int i = 0; i < count; i += 4) {
-                        const Lanes j = lane_ramp(float(i));
-                        auto value = [&](int I) { return lanes(row[I]) + setup.ddx[I] * j; };
-                        Lanes z = lanes(1.0f) / lane_max(value(A_INVZ), lanes(1e-12f));
-                        Lanes depth = lane_clamp((z - setup.front) * setup.depth_scale, 0.0f, 65535.0f);
-                        uint16_t* pp = prow + x0 + i;
-                        uint16_t* zp = zrow + x0 + i;
-                        auto texel = [&](Lanes& u, Lanes& v) {
-                            u = value(A_U), v = value(A_V);
-                            if (setup.perspective) u = u * z, v = v * z;
-                            u = texels_for_fixed(u, setup.inv_w, setup.tex_w) * lanes(65536.0f);
-                            v = texels_for_fixed(v, setup.inv_h, setup.tex_h) * lanes(65536.0f);
-                        };
-                        Lanes u, v, r = lanes(0), g = r, b = r, fog = r;
-#if defined(__SSE2__) && !defined(KELVARA_SCALAR_RASTER)
-                        __m128i d = _mm_cvttps_epi32(depth);
-                        __m128i below = _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(zp)),
-                                                           _mm_setzero_si128());
-                        __m128i pass = _mm_andnot_si128(_mm_cmpgt_epi32(d, below),
-                                                        _mm_cmpgt_epi32(_mm_set1_epi32(count - i), _mm_set_epi32(3, 2, 1, 0)));
-                        if (_mm_movemask_epi8(pass) == 0) continue;
-#endif
-                        texel(u, v);
-                        if constexpr ((F & GOURAUD) != 0) {
-                            r = lane_clamp(value(A_R), 0, 255);
-                            g = lane_clamp(value(A_G), 0, 255);
-                            b = lane_clamp(value(A_B), 0, 255);
-                        }
-                        if constexpr ((F & FOG) != 0) fog = setup.fog(z, value(A_FOG)) * lanes(256.0f);
-#if defined(__SSE2__) && !defined(KELVARA_SCALAR_RASTER)
-                        shade4<F>(px, c4(), pp, zp, pass, d, _mm_cvttps_epi32(u), _mm_cvttps_epi32(v), _mm_cvttps_epi32(r),
-                                  _mm_cvttps_epi32(g), _mm_cvttps_epi32(b), _mm_cvttps_epi32(fog));
-#else
-                        alignas(16) int32_t di[4], ui[4], vi[4], ri[4], gi[4], bi[4], ki[4];
-                        store_ints(di, depth), store_ints(ui, u), store_ints(vi, v), store_ints(ki, fog);
-                        store_ints(ri, r), store_ints(gi, g), store_ints(bi, b);
-                        for (int l = 0; l < 4 && i + l < count; ++l) {
-                            if constexpr ((F & GOURAUD) == 0) ri[l] = px.flat_r >> 16, gi[l] = px.flat_g >> 16, bi[l] = px.flat_b >> 16;
-                            shade1<F>(px, pp + l, zp + l, di[l], uint32_t(ui[l]), uint32_t(vi[l]), ri[l], gi[l], bi[l], 0, 0,
-                                      0, ki[l]);
-                        }
-#endif
-                    }
-                    continue;
-                }
-            }
-            // Exact values at x0, every 16 pixels after it and the last pixel,
-            // four points at a time; the runs between them are stepped linearly.
-            const int last = x1 - 1;
-            alignas(16) int32_t at[4];
-            Runs runs;
-            for (int x = x0;;) {
-                for (int k = 0; k < 4; ++k) at[k] = std::min(x + k * run_length, last);
-                made_setup().runs(row, x0, at, runs);
-                int k = 0;
-                for (; k < 3; ++k) {
-                    int from = at[k], to = at[k + 1];
-                    if (to == from) {  // a single pixel
-                        fill(prow, zrow, from, 1, runs.template run<F>(k));
-                        break;
-                    }
-                    fill(prow, zrow, from, to == last ? to - from + 1 : to - from, runs.template run<F>(k));
-                    if (to == last) break;
-                }
-                if (k < 3) break;
-                x = at[3];
-            }
-        }
+        for (int span = 0; span < spans_made; ++span) draw_row(spans[span].y, spans[span].x0, spans[span].x1, spans[span].row);
     }
-#if KELVARA_AVX2
-    if constexpr (four_at_a_time<F>) {
-        if (waiting) {  // the last short row alone: its partner draws nothing, where the first drew
-            short_rows[1] = short_rows[0];
-            short_rows[1].count = 0;
-            two_rows4<F>(steps8(), px, short_rows[0], short_rows[1]);
-        }
-    }
-#endif
 }
 
 using TriangleFn = void (*)(const RasterTarget&, const RasterFace&, const ScreenVertex&, const ScreenVertex&,
