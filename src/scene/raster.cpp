@@ -685,15 +685,14 @@ AVX2_INLINE void pairs8(const uint32_t* texels, __m256i x, __m256i row, __m256i 
         p_lo = _mm256_i32gather_epi64(base, _mm256_castsi256_si128(at), 4);
         p_hi = _mm256_i32gather_epi64(base, _mm256_extracti128_si256(at, 1), 4);
     } else {  // a sample in the last column: its right neighbour is the row's first texel
-        alignas(32) uint32_t a[8], xs[8];
-        alignas(32) uint64_t pair[8];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(a), at);
-        _mm256_store_si256(reinterpret_cast<__m256i*>(xs), x);
-        uint32_t last = uint32_t(_mm256_cvtsi256_si32(wmask));
-        for (int j = 0; j < 8; ++j)
-            pair[j] = texels[a[j]] | uint64_t(texels[xs[j] == last ? a[j] - last : a[j] + 1]) << 32;
-        p_lo = _mm256_load_si256(reinterpret_cast<const __m256i*>(pair));
-        p_hi = _mm256_load_si256(reinterpret_cast<const __m256i*>(pair + 4));
+        const auto* base32 = reinterpret_cast<const int*>(texels);
+        const __m256i last = _mm256_cmpeq_epi32(x, wmask);
+        const __m256i next = _mm256_sub_epi32(_mm256_add_epi32(at, _mm256_set1_epi32(1)),
+                                              _mm256_and_si256(last, _mm256_add_epi32(wmask, _mm256_set1_epi32(1))));
+        const __m256i l = _mm256_i32gather_epi32(base32, at, 4), r = _mm256_i32gather_epi32(base32, next, 4);
+        const __m256i lo = _mm256_unpacklo_epi32(l, r), hi = _mm256_unpackhi_epi32(l, r);  // pairs 0 1 4 5, 2 3 6 7
+        p_lo = _mm256_permute2x128_si256(lo, hi, 0x20);
+        p_hi = _mm256_permute2x128_si256(lo, hi, 0x31);
     }
     __m256 a = _mm256_castsi256_ps(p_lo), b = _mm256_castsi256_ps(p_hi);
     left = _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0))),
@@ -703,14 +702,10 @@ AVX2_INLINE void pairs8(const uint32_t* texels, __m256i x, __m256i row, __m256i 
 }
 
 // Eight 5-6-5 pixels (one in each 32-bit lane) and their depth values,
-// written where they pass.
+// written where they pass (always mixed with what was there: whether all
+// eight pass is too hard to foresee to be worth a branch).
 AVX2_INLINE void write8(uint16_t* p, uint16_t* zp, __m256i pass, __m256i c565, __m256i d) {
     __m128i m16 = _mm_packs_epi32(_mm256_castsi256_si128(pass), _mm256_extracti128_si256(pass, 1));
-    if (_mm_movemask_epi8(m16) == 0xFFFF) {  // all eight: no need to read what was there
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), narrow8(c565));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(zp), narrow8(d));
-        return;
-    }
     __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_blendv_epi8(old, narrow8(c565), m16));
     __m128i old_z = _mm_loadu_si128(reinterpret_cast<const __m128i*>(zp));
