@@ -1331,9 +1331,10 @@ void draw_triangle(const RasterTarget& t, const RasterFace& f, const ScreenVerte
         uint16_t* prow = t.pixels + std::ptrdiff_t(y) * t.pitch;
         uint16_t* zrow = t.depth + std::ptrdiff_t(y) * t.depth_pitch;
         if constexpr (four_at_a_time<F>) {
-            // Every pixel's values computed exactly, four (or eight) at a time;
-            // the last step may run past the row inside the clip rectangle. At
-            // the rectangle's right edge the row goes in runs.
+            // Every pixel's values computed exactly, four at a time (rows8
+            // takes the rows it can eight a step); the last step may run past
+            // the row inside the clip rectangle. At the rectangle's right edge
+            // the row goes in runs.
             int count = x1 - x0;
             if (x0 + ((count + 3) & ~3) <= t.clip_x1) {
                 const RowSetup<F>& setup = made_setup();
