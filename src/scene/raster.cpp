@@ -358,6 +358,14 @@ inline int next_strip(const RasterTarget& t, int strip) {
     return 1 << 24;
 }
 
+// Row y, or, where y starts a strip the target does not draw, the first row
+// of its next strip it does (a large number when none).
+inline int row_in_strips(const RasterTarget& t, int y) {
+    if (t.strip_period <= 1 || (y & ((1 << t.band_shift) - 1)) != 0) return y;
+    const int strip = y >> t.band_shift, next = next_strip(t, strip);
+    return next != strip ? next << t.band_shift : y;
+}
+
 // Textured faces that neither blend nor add a specular colour (nearly all of
 // a course): their rows are computed exactly at every pixel.
 template <unsigned F>
@@ -989,6 +997,13 @@ AVX2_INLINE void step8(const Steps8& st, const Pixels& px, const __m256 at[A_COU
     place.write(pass, c565, d);
 }
 
+// The lanes of a step of two short rows of a and b pixels that hold one,
+// and how far each lies past its row's first pixel.
+AVX2_INLINE __m256i two_rows_in(int a, int b) {
+    return _mm256_cmpgt_epi32(_mm256_set_epi32(b, b, b, b, a, a, a, a), _mm256_set_epi32(3, 2, 1, 0, 3, 2, 1, 0));
+}
+AVX2_INLINE __m256 two_rows_j() { return _mm256_set_ps(3, 2, 1, 0, 3, 2, 1, 0); }
+
 // What a triangle's row ends are worked out from: the top corner a, the
 // middle one b, the slopes of the long edge and of the two short ones, and
 // the guard band's columns.
@@ -1064,11 +1079,7 @@ AVX2_FN void rows8(const Steps8& st, const Pixels& px, const RowEdges& e, const 
 #pragma GCC unroll 10
                     for (int a = 0; a < A_COUNT; ++a)
                         if (uses<F>(a)) at[a] = _mm256_blend_ps(waiting_at[a], _mm256_permutevar8x32_ps(values[a], pick), 0xF0);
-                    const __m256i in_row = _mm256_cmpgt_epi32(
-                        _mm256_set_epi32(count, count, count, count, waiting_count, waiting_count, waiting_count,
-                                         waiting_count),
-                        _mm256_set_epi32(3, 2, 1, 0, 3, 2, 1, 0));
-                    step8<F>(st, px, at, _mm256_set_ps(3, 2, 1, 0, 3, 2, 1, 0), in_row,
+                    step8<F>(st, px, at, two_rows_j(), two_rows_in(waiting_count, count),
                              TwoRows4{waiting_p, waiting_zp, p, zp});
                     waiting = false;
                     continue;
@@ -1091,20 +1102,11 @@ AVX2_FN void rows8(const Steps8& st, const Pixels& px, const RowEdges& e, const 
                 other_row(row_y, row_x0, row_x0 + count, row);
             } while (rows);
         }
-        y += n;
-        if (some_strips && (y & (band_rows - 1)) == 0 && y < y_end) {
-            // Past the end of a strip: on to this target's next one.
-            int strip = y >> t.band_shift, next = next_strip(t, strip);
-            if (next != strip) y = next << t.band_shift;
-        }
+        y = row_in_strips(t, y + n);  // past the end of a strip: on to this target's next one
     }
-    if (waiting) {  // the last short row alone: the other half draws nothing, where the first drew
-        const __m256i in_row = _mm256_cmpgt_epi32(
-            _mm256_set_epi32(0, 0, 0, 0, waiting_count, waiting_count, waiting_count, waiting_count),
-            _mm256_set_epi32(3, 2, 1, 0, 3, 2, 1, 0));
-        step8<F>(st, px, waiting_at, _mm256_set_ps(3, 2, 1, 0, 3, 2, 1, 0), in_row,
+    if (waiting)  // the last short row alone: the other half draws nothing, where the first drew
+        step8<F>(st, px, waiting_at, two_rows_j(), two_rows_in(waiting_count, 0),
                  TwoRows4{waiting_p, waiting_zp, waiting_p, waiting_zp});
-    }
 }
 #endif
 
@@ -1208,9 +1210,7 @@ void draw_triangle(const RasterTarget& t, const RasterFace& f, const ScreenVerte
     int y_first = std::max(t.clip_y0, ceil_int(clamp(a.y, guard_lo_y, guard_hi_y) - 0.5f));
     int y_end = std::min(t.clip_y1, ceil_int(clamp(c.y, guard_lo_y, guard_hi_y) - 0.5f));
     if (y_first >= y_end) return;
-    const int band_rows = 1 << t.band_shift;
-    const bool some_strips = t.strip_period > 1;
-    if (some_strips) {
+    if (t.strip_period > 1) {
         // Start at the first row of one of this target's strips.
         int strip = y_first >> t.band_shift, next = next_strip(t, strip);
         if (next != strip) y_first = next << t.band_shift;
@@ -1430,15 +1430,11 @@ void draw_triangle(const RasterTarget& t, const RasterFace& f, const ScreenVerte
     for (int y = y_first; y < y_end && !past_end;) {
         int spans_made = 0;
         for (; y < y_end && spans_made < batch; ++y) {
-            if (some_strips && (y & (band_rows - 1)) == 0 && y != y_first) {
-                // Past the end of a strip: on to this target's next one.
-                int strip = y >> t.band_shift, next = next_strip(t, strip);
-                if (next != strip) {
-                    y = next << t.band_shift;
-                    if (y >= y_end) {
-                        past_end = true;
-                        break;
-                    }
+            if (y != y_first) {
+                y = row_in_strips(t, y);  // past the end of a strip: on to this target's next one
+                if (y >= y_end) {
+                    past_end = true;
+                    break;
                 }
             }
             float yc = float(y) + 0.5f;
