@@ -92,6 +92,15 @@ void stream_done() {
 #endif
 }
 
+// Sets `count` 16-bit values from p on, sixteen bytes a store where it can.
+void fill16(uint16_t* p, int32_t count, uint16_t value) {
+#if defined(__SSE2__)
+    const __m128i wide = _mm_set1_epi16(int16_t(value));
+    for (; count >= 8; count -= 8, p += 8) _mm_storeu_si128(reinterpret_cast<__m128i*>(p), wide);
+#endif
+    for (; count > 0; --count) *p++ = value;
+}
+
 void pause() {
 #if defined(__SSE2__)
     _mm_pause();
@@ -271,12 +280,8 @@ void RasterQueue::clear_strips(const ClearJob& job, uint64_t mask, int period) {
     const RasterTarget& t = job.target;
     for (int32_t y = job.y0; y < job.y1; ++y) {
         if (((mask >> ((y >> t.band_shift) % period)) & 1) == 0) continue;
-        uint16_t* z = t.depth + std::ptrdiff_t(y) * t.depth_pitch;
-        std::fill(z + job.x0, z + job.x1, uint16_t(0xFFFF));
-        if (job.picture) {
-            uint16_t* p = t.pixels + std::ptrdiff_t(y) * t.pitch;
-            std::fill(p + job.x0, p + job.x1, job.background);
-        }
+        fill16(t.depth + std::ptrdiff_t(y) * t.depth_pitch + job.x0, job.x1 - job.x0, 0xFFFF);
+        if (job.picture) fill16(t.pixels + std::ptrdiff_t(y) * t.pitch + job.x0, job.x1 - job.x0, job.background);
     }
 }
 
