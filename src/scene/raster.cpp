@@ -1102,7 +1102,8 @@ AVX2_FN void rows8(const Steps8& st, const Pixels& px, const RowEdges& e, const 
                 other_row(row_y, row_x0, row_x0 + count, row);
             } while (rows);
         }
-        y = row_in_strips(t, y + n);  // past the end of a strip: on to this target's next one
+        y += n;
+        if (y < y_end) y = row_in_strips(t, y);  // past the end of a strip: on to this target's next one
     }
     if (waiting)  // the last short row alone: the other half draws nothing, where the first drew
         step8<F>(st, px, waiting_at, two_rows_j(), two_rows_in(waiting_count, 0),
