@@ -1,6 +1,7 @@
 #include "scene/mesh.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -150,6 +151,11 @@ Result MeshBuilder::get_faces(FaceArray*& out) {
     }
     out = a;
     return ok;
+}
+
+uint64_t MeshBuilder::next_revision() {
+    static std::atomic<uint64_t> revisions{0};
+    return revisions.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 uint32_t MeshBuilder::add_vertex(Vector position, float u, float v) {

@@ -148,6 +148,10 @@ public:
     // For each normal, the first index holding the same normal bit for bit:
     // corners whose normals are equal under other indices light alike.
     const std::vector<uint32_t>& first_equal_normals() const;
+    // Changes whenever the positions or normals may have changed, and is
+    // never the same for two builders: what was worked out from a builder's
+    // content holds while its revision stays.
+    uint64_t revision() const { return revision_; }
 
 private:
     friend class Face;
@@ -155,7 +159,11 @@ private:
     MeshBuilder() = default;
     Result load_content(std::string_view text, const char* name, LoadTextureCallback callback, void* arg);
     void clear_content();
-    void changed() { sphere_dirty_ = normals_dirty_ = true; }
+    void changed() {
+        sphere_dirty_ = normals_dirty_ = true;
+        revision_ = next_revision();
+    }
+    static uint64_t next_revision();
 
     std::string name_;
     std::vector<Vector> positions_, normals_;
@@ -172,6 +180,7 @@ private:
     mutable float sphere_radius_ = 0;
     mutable bool normals_dirty_ = true;
     mutable std::vector<uint32_t> first_equal_normals_;
+    uint64_t revision_ = next_revision();
 };
 
 }  // namespace scene

@@ -17,6 +17,8 @@ constexpr float guard_pixels = 64;
 // Lit corners remembered by value; a later one with the same hash takes the
 // place (the game's meshes repeat a corner within the next few faces).
 constexpr size_t shared_entries = 4096;
+// Kept lighting for this many differently turned instances of a mesh.
+constexpr size_t kept_turns = 8;
 
 uint16_t to_565(Color c) {
     return uint16_t(((color_red(c) & 0xF8) << 8) | ((color_green(c) & 0xFC) << 3) | (color_blue(c) >> 3));
@@ -91,6 +93,7 @@ void Renderer::gather(Frame* frame, const Matrix& parent_world) {
         v.type = l->type() == LightType::directional ? LightType::directional : LightType::point;
         v.color = c;
         v.direction = normalize(transform_direction(world.row(2), view_));
+        v.world_direction = normalize(world.row(2));
         v.position = transform_point(world.row(3), view_);
         v.range = l->range();
         if (v.type == LightType::point) point_lights_ = true;
@@ -123,14 +126,15 @@ void Renderer::gather(Frame* frame, const Matrix& parent_world) {
 }
 
 void Renderer::light_corner(const Vector& p, const Vector& n, ColorValue base, const FaceLighting& face,
-                            Lit& out) const {
+                            Lit& out, bool world) const {
     float dr = ambient_.r, dg = ambient_.g, db = ambient_.b;
     float sr = 0, sg = 0, sb = 0;
     if (!(face.power > 0) && !point_lights_) {
         // The common case, directional lights and no highlights: the sums
-        // below without what they leave out.
+        // below without what they leave out. It alone can be worked out in
+        // world space.
         for (const ViewLight& l : lights_) {
-            float k = dot(n, l.direction * -1.0f);
+            float k = dot(n, (world ? l.world_direction : l.direction) * -1.0f);
             if (k <= 0) continue;
             dr += l.color.r * k, dg += l.color.g * k, db += l.color.b * k;
         }
@@ -185,7 +189,6 @@ void Renderer::begin_instance(size_t positions, size_t normals) {
         projected_.clear();
         view_normals_.clear();
         lit_by_position_.clear();
-        lit_by_normal_.clear();
         shared_.clear();
         stamp_ = 1;
     }
@@ -193,10 +196,7 @@ void Renderer::begin_instance(size_t positions, size_t normals) {
         projected_.resize(positions);
         lit_by_position_.resize(positions);
     }
-    if (view_normals_.size() < normals) {
-        view_normals_.resize(normals);
-        lit_by_normal_.resize(normals);
-    }
+    if (view_normals_.size() < normals) view_normals_.resize(normals);
     if (shared_.empty()) shared_.resize(shared_entries);
     shared_looks_ = shared_found_ = 0;
 }
@@ -233,22 +233,25 @@ void Renderer::project(ProjectedSlot& slot, uint32_t position) {
 
 // Without point lights or specular highlights a corner's colours depend only
 // on its normal, base colour and material, so corners that share a normal
-// share one lighting; otherwise only corners at one position with one normal do.
+// share one lighting, kept from render to render; otherwise only corners at
+// one position with one normal do.
 inline const Renderer::Lit& Renderer::lit_corner(const FaceLighting& face, uint32_t position, uint32_t normal,
                                                  Color base) {
-    LitSlot& slot = face.by_position ? lit_by_position_[position] : lit_by_normal_[normal];
-    if (slot.stamp == stamp_ && slot.normal == normal && slot.base == base && slot.material == face.material &&
+    LitSlot& slot = face.by_position ? lit_by_position_[position] : kept_slots_[normal];
+    const uint32_t stamp = face.by_position ? stamp_ : kept_stamp_;
+    if (slot.stamp == stamp && slot.normal == normal && slot.base == base && slot.material == face.material &&
         slot.split_specular == face.split_specular)
         return slot.lit;
-    relight(slot, face, position, normal, base);
+    relight(slot, stamp, face, position, normal, base);
     return slot.lit;
 }
 
 // Meshes often store each triangle's corners apart, so one position and
 // normal come back under other indices: those corners share by value. A mesh
 // whose corners do not repeat (after a few hundred looks) stops looking.
-void Renderer::relight(LitSlot& slot, const FaceLighting& face, uint32_t position, uint32_t normal, Color base) {
-    slot.stamp = stamp_;
+void Renderer::relight(LitSlot& slot, uint32_t stamp, const FaceLighting& face, uint32_t position, uint32_t normal,
+                       Color base) {
+    slot.stamp = stamp;
     slot.normal = normal;
     slot.base = base;
     slot.material = face.material;
@@ -273,13 +276,73 @@ void Renderer::relight(LitSlot& slot, const FaceLighting& face, uint32_t positio
             return;
         }
     }
-    NormalSlot& n = view_normals_[normal];
-    if (n.stamp != stamp_) {
-        n.stamp = stamp_;
-        n.n = normalize(transform_direction(current_normals_[normal], normal_matrix_));
+    if (!face.by_position) {
+        const Vector n = normalize(transform_direction(current_normals_[normal], world_normal_matrix_));
+        light_corner(view_positions_[position], n, color_value(base), face, slot.lit, true);
+    } else {
+        NormalSlot& n = view_normals_[normal];
+        if (n.stamp != stamp_) {
+            n.stamp = stamp_;
+            n.n = normalize(transform_direction(current_normals_[normal], normal_matrix_));
+        }
+        light_corner(view_positions_[position], n.n, color_value(base), face, slot.lit);
     }
-    light_corner(view_positions_[position], n.n, color_value(base), face, slot.lit);
     if (e) *e = {stamp_, key, slot.lit};
+}
+
+void Renderer::check_lights() {
+    std::vector<float>& now = light_scratch_;
+    now.clear();
+    now.insert(now.end(), {ambient_.r, ambient_.g, ambient_.b, mono_ ? 1.0f : 0.0f, float(shades_)});
+    for (const ViewLight& l : lights_)
+        now.insert(now.end(), {float(l.type), l.color.r, l.color.g, l.color.b, l.world_direction.x,
+                               l.world_direction.y, l.world_direction.z});
+    if (now.size() != light_values_.size() ||
+        std::memcmp(now.data(), light_values_.data(), now.size() * sizeof(float)) != 0) {
+        light_values_.swap(now);
+        ++lights_seen_;
+    }
+}
+
+void Renderer::keep_lighting(const MeshBuilder& mesh, const Matrix& world) {
+    float turn[9];
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) turn[r * 3 + c] = world.m[r][c];
+    emissive_scratch_.clear();
+    for (size_t i = 0; i < face_lighting_.size(); i += 2) {
+        const ColorValue& e = face_lighting_[i].emissive;
+        emissive_scratch_.insert(emissive_scratch_.end(), {e.r, e.g, e.b});
+    }
+    std::vector<KeptLighting>& entries = kept_[mesh.revision()];
+    KeptLighting* k = nullptr;
+    for (KeptLighting& e : entries)
+        if (std::memcmp(e.turn, turn, sizeof turn) == 0) k = &e;
+    if (!k) {
+        if (entries.size() < kept_turns) {
+            k = &entries.emplace_back();
+        } else {  // the one drawn longest ago makes way
+            k = &entries[0];
+            for (KeptLighting& e : entries)
+                if (renders_ - e.used > renders_ - k->used) k = &e;
+        }
+        std::memcpy(k->turn, turn, sizeof turn);
+        k->stamp = 0;
+    }
+    if (k->stamp == 0 || k->lights != lights_seen_ || k->emissive != emissive_scratch_) {
+        if (++kept_stamps_ == 0) {  // the stamps went round: forget every slot
+            for (auto& [revision, list] : kept_)
+                for (KeptLighting& e : list) e.slots.clear(), e.stamp = 0;
+            kept_stamps_ = 1;
+        }
+        k->stamp = kept_stamps_;
+        k->lights = lights_seen_;
+        k->emissive = emissive_scratch_;
+    }
+    k->used = renders_;
+    if (k->slots.size() < mesh.normals().size()) k->slots.resize(mesh.normals().size());
+    world_normal_matrix_ = normal_matrix(world);
+    kept_slots_ = k->slots.data();
+    kept_stamp_ = k->stamp;
 }
 
 // Clips poly_[0..count) against the planes in the mask; returns the new count.
@@ -406,6 +469,7 @@ void Renderer::draw_instance(const Instance& in) {
         fl.split_specular = lit && fl.power > 0;  // textured faces add the highlights after the texture
         face_lighting_[i * 2 + 1] = fl;
     }
+    if (lit && gouraud_shading && !point_lights_) keep_lighting(mesh, in.world);
 
     for (const MeshBuilder::FaceRecord& f : mesh.faces()) {
         ++stats.faces;
@@ -564,6 +628,13 @@ Result Renderer::render(Viewport& viewport, Frame* scene) {
     deferred_.clear();
     deferred_vertices_.clear();
     gather(scene, scene->parent() ? scene->parent()->world_transform() : Matrix{});
+    check_lights();
+    // Kept lighting of meshes not drawn for a while goes.
+    if (++renders_ % 64 == 0)
+        for (auto it = kept_.begin(); it != kept_.end();) {
+            std::erase_if(it->second, [&](const KeptLighting& k) { return renders_ - k.used > 64; });
+            it = it->second.empty() ? kept_.erase(it) : std::next(it);
+        }
 
     // Opaque work near to far, so that hidden pixels fail the depth test
     // early. A visual around the eye (the sky dome) comes last: its centre

@@ -2,9 +2,11 @@
 // scene, lights it per vertex, clips it to the view and hands the polygons to
 // the rasterizer. Within one instance of a mesh every position is transformed
 // and projected once and every lit corner lit once, whatever the number of
-// faces that share it. Internal to the scene layer.
+// faces that share it; corners lit by their normal alone keep their colours
+// from render to render. Internal to the scene layer.
 #pragma once
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "scene/raster.h"
@@ -30,6 +32,7 @@ private:
         LightType type;
         ColorValue color;
         Vector direction;  // directional: the way the light travels (view space)
+        Vector world_direction;  // the same in world space
         Vector position;   // point: view space
         float range;
     };
@@ -57,8 +60,8 @@ private:
     };
     // Per-instance caches, valid while `stamp` is the instance's stamp: one
     // projected vertex per position and one lit corner per position (when
-    // the lighting depends on where a corner lies) or per normal (when it
-    // does not), keyed by everything else the colours depend on.
+    // the lighting depends on where a corner lies), keyed by everything else
+    // the colours depend on.
     // A corner's screen values but its colours: its position alone decides them.
     struct Projected {
         float x, y, z, invz;  // as ScreenVertex's
@@ -91,6 +94,20 @@ private:
         bool split_specular;
         Lit lit;
     };
+    // Corners whose lighting does not depend on where they lie (no point
+    // lights, no highlights) are lit in world space, one slot per normal,
+    // and keep their colours from one render to the next while the mesh's
+    // content, how its frame turns it, the lights and the materials' own
+    // light stay the same: the course's meshes are lit once. A slot is
+    // valid while its stamp is the entry's.
+    struct KeptLighting {
+        float turn[9];               // the 3x3 part of the mesh's world transform
+        uint32_t lights;             // lights_seen_ when it was lit
+        std::vector<float> emissive;  // each material's (the default first), r g b
+        uint32_t stamp = 0;
+        uint32_t used = 0;  // the render that last drew it
+        std::vector<LitSlot> slots;
+    };
 
     // Checks the target and fills `out` (with this renderer's own depth
     // buffer when the target has none).
@@ -102,8 +119,15 @@ private:
     const Projected& projected(uint32_t position);
     void project(ProjectedSlot& slot, uint32_t position);
     const Lit& lit_corner(const FaceLighting& face, uint32_t position, uint32_t normal, Color base);
-    void relight(LitSlot& slot, const FaceLighting& face, uint32_t position, uint32_t normal, Color base);
-    void light_corner(const Vector& p, const Vector& n, ColorValue base, const FaceLighting& face, Lit& out) const;
+    void relight(LitSlot& slot, uint32_t stamp, const FaceLighting& face, uint32_t position, uint32_t normal,
+                 Color base);
+    // `world`: n is in world space, and the lights' world directions are used.
+    void light_corner(const Vector& p, const Vector& n, ColorValue base, const FaceLighting& face, Lit& out,
+                      bool world = false) const;
+    // Finds or starts the kept lighting of an instance (sets kept_slots_ and kept_stamp_).
+    void keep_lighting(const MeshBuilder& mesh, const Matrix& world);
+    // Notes the lights of this render; kept lighting from other lights is stale.
+    void check_lights();
     int clip(int count, uint32_t planes);
     template <typename Screen>
     void to_screen(const Vector& p, Screen& s) const;
@@ -127,9 +151,15 @@ private:
     std::vector<ViewLight> lights_;
     bool point_lights_ = false;  // some light's effect depends on where a corner lies
     std::vector<Instance> instances_;
+    std::vector<float> light_values_;  // what the lights of the last render were
+    uint32_t lights_seen_ = 0;        // moves on when they change
+    uint32_t renders_ = 0;
 
     // Per instance.
-    Matrix normal_matrix_;
+    Matrix normal_matrix_;        // into view space
+    Matrix world_normal_matrix_;  // into world space
+    LitSlot* kept_slots_ = nullptr;  // the instance's kept lighting, by normal
+    uint32_t kept_stamp_ = 0;
     const Vector* current_positions_ = nullptr;  // the mesh's positions
     const float* current_uvs_ = nullptr;         // the mesh's u, v per position
     const Vector* current_normals_ = nullptr;    // the mesh's normals
@@ -143,7 +173,11 @@ private:
     std::vector<uint8_t> outcodes_;
     std::vector<ProjectedSlot> projected_;
     std::vector<NormalSlot> view_normals_;
-    std::vector<LitSlot> lit_by_position_, lit_by_normal_;
+    std::vector<LitSlot> lit_by_position_;
+    // Kept lighting by mesh revision: a few entries each, for instances turned differently.
+    std::unordered_map<uint64_t, std::vector<KeptLighting>> kept_;
+    uint32_t kept_stamps_ = 0;
+    std::vector<float> light_scratch_, emissive_scratch_;
     std::vector<SharedLit> shared_;  // by a hash of the key
     uint32_t shared_looks_ = 0, shared_found_ = 0;  // in shared_, this instance
     std::vector<const Lit*> corner_lit_;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <utility>
 
 #include "scene/image_file.h"
@@ -228,6 +229,77 @@ TEST_F(RenderTest, CornersSharingANormalKeepTheirOwnColoursAndLight) {
             EXPECT_GT(green_of(right), red_of(right) + 150);
         }
     }
+}
+
+// Lit colours may be kept from one render to the next: after each change a
+// viewport that drew every earlier frame draws what a new one draws. One
+// mesh, a cube whose corners' normals point away from its centre, hangs
+// under two frames turned differently.
+TEST_F(RenderTest, LitColoursFollowEveryChangeBetweenRenders) {
+    scene::MeshBuilder* box = nullptr;
+    ASSERT_EQ(root->create_mesh_builder(box), scene::ok);
+    for (int i = 0; i < 8; ++i) {
+        const scene::Vector corner{i & 1 ? 1.0f : -1.0f, i & 2 ? 1.0f : -1.0f, i & 4 ? 1.0f : -1.0f};
+        box->add_vertex(corner);
+        box->add_normal(scene::normalize(corner));
+    }
+    const uint32_t sides[6][4] = {{4, 6, 2, 0}, {3, 7, 5, 1}, {1, 5, 4, 0}, {6, 7, 3, 2}, {2, 3, 1, 0}, {5, 7, 6, 4}};
+    for (const auto& side : sides) ASSERT_EQ(box->add_face(side, 4, side), scene::ok);
+    box->set_quality(scene::quality::gouraud);
+    scene::Material* glow = nullptr;
+    ASSERT_EQ(root->create_material(0, glow), scene::ok);
+    ASSERT_EQ(box->set_material(glow), scene::ok);
+    box->add_ref();  // kept for the changes; both frames hold it too
+    scene::Frame* left = hang(box);
+    box->add_ref();
+    scene::Frame* right = hang(box);
+    ASSERT_EQ(left->set_position(world, -1.6f, 0, 7), scene::ok);
+    ASSERT_EQ(left->set_orientation(world, 0.5f, 0.3f, 1, 0, 1, 0), scene::ok);
+    ASSERT_EQ(right->set_position(world, 1.6f, 0, 7), scene::ok);
+    ASSERT_EQ(right->set_orientation(world, -0.4f, -0.2f, 1, 0, 1, 0), scene::ok);
+    scene::Light* ambient = light(scene::LightType::ambient, 0.2f, 0.2f, 0.2f, world);
+    scene::Frame* sun_frame = nullptr;
+    ASSERT_EQ(root->create_frame(world, sun_frame), scene::ok);
+    ASSERT_EQ(sun_frame->set_orientation(world, 1, -1, 1, 0, 1, 0), scene::ok);
+    scene::Light* sun = light(scene::LightType::directional, 0.8f, 0.8f, 0.8f, sun_frame);
+
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+        bool lighting;  // the picture's colours change, not only where the cubes lie
+    } changes[] = {
+        {"nothing", [] {}, false},
+        {"the camera moves", [&] { camera->set_position(world, 0.4f, 0.3f, -1); }, false},
+        {"the sun turns", [&] { sun_frame->set_orientation(world, -1, -0.5f, 1, 0, 1, 0); }, true},
+        {"the sun's colour", [&] { sun->set_color_rgb(0.3f, 0.9f, 0.5f); }, true},
+        {"the ambient light", [&] { ambient->set_color_rgb(0.5f, 0.1f, 0.1f); }, true},
+        {"a cube's frame turns", [&] { left->set_orientation(world, 0.1f, 0.6f, 1, 0, 1, 0); }, false},
+        {"the mesh is stretched", [&] { box->scale(1, 2, 0.5f); }, false},  // its normals too
+        {"the material glows", [&] { glow->set_emissive(0.3f, 0, 0); }, true},
+        {"the mesh's colour", [&] { box->set_color(0xFF80FF40); }, true},
+    };
+    std::vector<uint16_t> before;
+    render();
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        before = memory.pixels;
+        c.make();
+        render();
+        const std::vector<uint16_t> kept = memory.pixels;
+        scene::Viewport* fresh = nullptr;
+        ASSERT_EQ(root->create_viewport(device, camera, 0, 0, W, H, fresh), scene::ok);
+        ASSERT_EQ(fresh->set_back(1000), scene::ok);
+        ASSERT_EQ(fresh->clear(), scene::ok);
+        ASSERT_EQ(fresh->render(world), scene::ok);
+        fresh->release();
+        EXPECT_TRUE(kept == memory.pixels);
+        if (c.lighting) {
+            EXPECT_FALSE(kept == before);
+        }
+    }
+    sun_frame->release();
+    glow->release();
+    box->release();
 }
 
 // A sky dome holds the eye; whenever it is drawn, what stands inside it
