@@ -370,6 +370,10 @@ inline int row_in_strips(const RasterTarget& t, int y) {
 // a course): their rows are computed exactly at every pixel.
 template <unsigned F>
 constexpr bool four_at_a_time = (F & TEX) != 0 && (F & (BLEND | SPEC)) == 0;
+// Textured blended faces (water) without a specular colour: their runs are
+// drawn eight pixels a step where the machine can.
+template <unsigned F>
+constexpr bool blended_eight = (F & (TEX | BLEND)) == (TEX | BLEND) && (F & SPEC) == 0;
 
 #if defined(__SSE2__) && !defined(KELVARA_SCALAR_RASTER)
 // The SSE2 path draws four pixels a step for textured faces that neither
@@ -720,6 +724,13 @@ AVX2_INLINE void write8(uint16_t* p, uint16_t* zp, __m256i pass, __m256i c565, _
     _mm_storeu_si128(reinterpret_cast<__m128i*>(zp), _mm_blendv_epi8(old_z, narrow8(d), m16));
 }
 
+// As write8, for a blended face: the pixels alone, the depth left as it is.
+AVX2_INLINE void write8_pixels(uint16_t* p, __m256i pass, __m256i c565) {
+    __m128i m16 = _mm_packs_epi32(_mm256_castsi256_si128(pass), _mm256_extracti128_si256(pass, 1));
+    __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_blendv_epi8(old, narrow8(c565), m16));
+}
+
 // Whether all eight fog weights are whole.
 AVX2_INLINE bool all_in_fog8(__m256i k) {
     return _mm256_movemask_epi8(_mm256_cmpeq_epi32(k, _mm256_set1_epi32(256))) == -1;
@@ -727,10 +738,12 @@ AVX2_INLINE bool all_in_fog8(__m256i k) {
 
 // As shade4, for eight pixels, but the colours (5-6-5, one in each lane) are
 // returned for the caller to write where `pass` holds; a keyed texture takes
-// its cut-outs out of `pass`.
-template <unsigned F, bool look_for_fog = true>
+// its cut-outs out of `pass`. A blended face mixes with `below`, the pixels
+// there (5-6-5, one in each lane), as shade1 does.
+template <unsigned F, bool look_for_fog = (F & BLEND) == 0>
 AVX2_INLINE __m256i shade8(const Pixels& px, const Pixels8& c8, __m256i flat, __m256i& pass, __m256i u, __m256i v,
-                           __m256i cr, __m256i cg, __m256i cb, __m256i k) {
+                           __m256i cr, __m256i cg, __m256i cb, __m256i k, __m256i below) {
+    static_assert(!look_for_fog || (F & BLEND) == 0, "a blended face mixes even the fog's colour");
     const __m256i zero = _mm256_setzero_si256(), one = _mm256_set1_epi32(1);
     // All eight wholly in the fog: its colour, whatever the texels (a keyed
     // texture still decides which pixels are cut out, by the nearest texel).
@@ -793,6 +806,18 @@ AVX2_INLINE __m256i shade8(const Pixels& px, const Pixels8& c8, __m256i flat, __
             lo = mix16x8(lo, c8.fog_colour, k_lo);
             hi = mix16x8(hi, c8.fog_colour, k_hi);
         }
+    }
+    if constexpr ((F & BLEND) != 0) {
+        const __m256i r8 = _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(below, 8), _mm256_set1_epi32(0xF8)),
+                                           _mm256_srli_epi32(below, 13));
+        const __m256i g8 = _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(below, 3), _mm256_set1_epi32(0xFC)),
+                                           _mm256_and_si256(_mm256_srli_epi32(below, 9), _mm256_set1_epi32(3)));
+        const __m256i b8 = _mm256_or_si256(_mm256_and_si256(_mm256_slli_epi32(below, 3), _mm256_set1_epi32(0xF8)),
+                                           _mm256_and_si256(_mm256_srli_epi32(below, 2), _mm256_set1_epi32(7)));
+        const __m256i d = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(r8, 16), _mm256_slli_epi32(g8, 8)), b8);
+        const __m256i alpha = _mm256_set1_epi16(int16_t(px.alpha));
+        lo = mix16x8(_mm256_unpacklo_epi8(d, zero), lo, alpha);
+        hi = mix16x8(_mm256_unpackhi_epi8(d, zero), hi, alpha);
     }
     __m256i c = _mm256_packus_epi16(lo, hi);  // 0x..RRGGBB per pixel, pixels 0-3 then 4-7
     __m256i c565 = _mm256_or_si256(
@@ -881,10 +906,14 @@ AVX2_FN void fill_eight(const Pixels& px, const Steps8& st, uint16_t* p, uint16_
         __m256i d = _mm256_srai_epi32(z, depth_shift);
         __m256i pass = passing8(d, zp + i, count - i);
         if (!_mm256_testz_si256(pass, pass)) {
+            __m256i below = _mm256_setzero_si256();
+            if constexpr ((F & BLEND) != 0)
+                below = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)));
             __m256i c565 = shade8<F>(px, c8, _mm256_set1_epi64x(int64_t(st.flat)), pass, u, v,
                                      _mm256_srai_epi32(r, 16), _mm256_srai_epi32(g, 16), _mm256_srai_epi32(b, 16),
-                                     _mm256_srai_epi32(fog, 16));
-            write8(p + i, zp + i, pass, c565, d);
+                                     _mm256_srai_epi32(fog, 16), below);
+            if constexpr ((F & BLEND) != 0) write8_pixels(p + i, pass, c565);
+            else write8(p + i, zp + i, pass, c565, d);
         }
         z = _mm256_add_epi32(z, z8), u = _mm256_add_epi32(u, u8), v = _mm256_add_epi32(v, v8);
         if constexpr ((F & GOURAUD) != 0) r = _mm256_add_epi32(r, r8), g = _mm256_add_epi32(g, g8), b = _mm256_add_epi32(b, b8);
@@ -993,7 +1022,7 @@ AVX2_INLINE void step8(const Steps8& st, const Pixels& px, const __m256 at[A_COU
 #undef VALUE
     __m256i c565 =
         shade8<F, (F & KEY) != 0>(px, c8, _mm256_set1_epi64x(int64_t(st.flat)), pass, _mm256_cvttps_epi32(u),
-                                  _mm256_cvttps_epi32(v), cr, cg, cb, k);
+                                  _mm256_cvttps_epi32(v), cr, cg, cb, k, _mm256_setzero_si256());
     place.write(pass, c565, d);
 }
 
@@ -1317,6 +1346,15 @@ void draw_triangle(const RasterTarget& t, const RasterFace& f, const ScreenVerte
             if (whole) fill_four<F>(px, c4(), pp, zp, whole, s);
             if (whole < count) fill_one<F>(px, pp + whole, zp + whole, count - whole, s);
             return;
+        }
+#endif
+#if KELVARA_AVX2
+        if constexpr (blended_eight<F>) {
+            if (have_avx2) {  // the last pixels at the clip rectangle's right edge one at a time
+                int whole = x + ((count + 7) & ~7) <= t.clip_x1 ? count : count & ~7;
+                if (whole) fill_eight<F>(px, steps8(), pp, zp, whole, s);
+                pp += whole, zp += whole, count -= whole;
+            }
         }
 #endif
         fill_one<F>(px, pp, zp, count, s);
