@@ -370,10 +370,10 @@ inline int row_in_strips(const RasterTarget& t, int y) {
 // a course): their rows are computed exactly at every pixel.
 template <unsigned F>
 constexpr bool four_at_a_time = (F & TEX) != 0 && (F & (BLEND | SPEC)) == 0;
-// Textured blended faces (water) without a specular colour: their runs are
-// drawn eight pixels a step where the machine can.
+// The other textured faces (water, and faces with highlights): their runs
+// are drawn eight pixels a step where the machine can.
 template <unsigned F>
-constexpr bool blended_eight = (F & (TEX | BLEND)) == (TEX | BLEND) && (F & SPEC) == 0;
+constexpr bool eight_in_runs = (F & TEX) != 0 && !four_at_a_time<F>;
 
 #if defined(__SSE2__) && !defined(KELVARA_SCALAR_RASTER)
 // The SSE2 path draws four pixels a step for textured faces that neither
@@ -738,11 +738,15 @@ AVX2_INLINE bool all_in_fog8(__m256i k) {
 
 // As shade4, for eight pixels, but the colours (5-6-5, one in each lane) are
 // returned for the caller to write where `pass` holds; a keyed texture takes
-// its cut-outs out of `pass`. A blended face mixes with `below`, the pixels
-// there (5-6-5, one in each lane), as shade1 does.
+// its cut-outs out of `pass`. A face with highlights adds sr, sg and sb; a
+// blended one mixes with `below`, the pixels there (5-6-5, one in each
+// lane), as shade1 does.
+struct Extras8 {
+    __m256i sr, sg, sb, below;
+};
 template <unsigned F, bool look_for_fog = (F & BLEND) == 0>
 AVX2_INLINE __m256i shade8(const Pixels& px, const Pixels8& c8, __m256i flat, __m256i& pass, __m256i u, __m256i v,
-                           __m256i cr, __m256i cg, __m256i cb, __m256i k, __m256i below) {
+                           __m256i cr, __m256i cg, __m256i cb, __m256i k, const Extras8& extras) {
     static_assert(!look_for_fog || (F & BLEND) == 0, "a blended face mixes even the fog's colour");
     const __m256i zero = _mm256_setzero_si256(), one = _mm256_set1_epi32(1);
     // All eight wholly in the fog: its colour, whatever the texels (a keyed
@@ -799,6 +803,14 @@ AVX2_INLINE __m256i shade8(const Pixels& px, const Pixels8& c8, __m256i flat, __
     }
     lo = _mm256_srli_epi16(_mm256_mullo_epi16(lo, colour_lo), 8);
     hi = _mm256_srli_epi16(_mm256_mullo_epi16(hi, colour_hi), 8);
+    if constexpr ((F & SPEC) != 0) {
+        const __m256i bg = _mm256_unpacklo_epi16(_mm256_packs_epi32(extras.sb, extras.sb),
+                                                 _mm256_packs_epi32(extras.sg, extras.sg));
+        const __m256i rn = _mm256_unpacklo_epi16(_mm256_packs_epi32(extras.sr, extras.sr), zero);
+        const __m256i most = _mm256_set1_epi16(255);
+        lo = _mm256_min_epi16(_mm256_add_epi16(lo, _mm256_unpacklo_epi32(bg, rn)), most);
+        hi = _mm256_min_epi16(_mm256_add_epi16(hi, _mm256_unpackhi_epi32(bg, rn)), most);
+    }
     if constexpr ((F & FOG) != 0) {
         if (!_mm256_testz_si256(k, k)) {  // some are in the fog
             __m256i k_lo, k_hi;
@@ -808,6 +820,7 @@ AVX2_INLINE __m256i shade8(const Pixels& px, const Pixels8& c8, __m256i flat, __
         }
     }
     if constexpr ((F & BLEND) != 0) {
+        const __m256i below = extras.below;
         const __m256i r8 = _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(below, 8), _mm256_set1_epi32(0xF8)),
                                            _mm256_srli_epi32(below, 13));
         const __m256i g8 = _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(below, 3), _mm256_set1_epi32(0xFC)),
@@ -902,21 +915,30 @@ AVX2_FN void fill_eight(const Pixels& px, const Steps8& st, uint16_t* p, uint16_
         r8 = step8(s.dr), g8 = step8(s.dg), b8 = step8(s.db);
     }
     if constexpr ((F & FOG) != 0) fog = lanes8(uint32_t(s.fog), uint32_t(s.dfog)), fog8 = step8(s.dfog);
+    __m256i sr = r, sg = r, sb = r, sr8 = r, sg8 = r, sb8 = r;
+    if constexpr ((F & SPEC) != 0) {
+        sr = lanes8(uint32_t(s.sr), uint32_t(s.dsr)), sg = lanes8(uint32_t(s.sg), uint32_t(s.dsg));
+        sb = lanes8(uint32_t(s.sb), uint32_t(s.dsb));
+        sr8 = step8(s.dsr), sg8 = step8(s.dsg), sb8 = step8(s.dsb);
+    }
     for (int i = 0; i < count; i += 8) {
         __m256i d = _mm256_srai_epi32(z, depth_shift);
         __m256i pass = passing8(d, zp + i, count - i);
         if (!_mm256_testz_si256(pass, pass)) {
-            __m256i below = _mm256_setzero_si256();
+            Extras8 extras{_mm256_srai_epi32(sr, 16), _mm256_srai_epi32(sg, 16), _mm256_srai_epi32(sb, 16),
+                           _mm256_setzero_si256()};
             if constexpr ((F & BLEND) != 0)
-                below = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)));
+                extras.below = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)));
             __m256i c565 = shade8<F>(px, c8, _mm256_set1_epi64x(int64_t(st.flat)), pass, u, v,
                                      _mm256_srai_epi32(r, 16), _mm256_srai_epi32(g, 16), _mm256_srai_epi32(b, 16),
-                                     _mm256_srai_epi32(fog, 16), below);
+                                     _mm256_srai_epi32(fog, 16), extras);
             if constexpr ((F & BLEND) != 0) write8_pixels(p + i, pass, c565);
             else write8(p + i, zp + i, pass, c565, d);
         }
         z = _mm256_add_epi32(z, z8), u = _mm256_add_epi32(u, u8), v = _mm256_add_epi32(v, v8);
         if constexpr ((F & GOURAUD) != 0) r = _mm256_add_epi32(r, r8), g = _mm256_add_epi32(g, g8), b = _mm256_add_epi32(b, b8);
+        if constexpr ((F & SPEC) != 0)
+            sr = _mm256_add_epi32(sr, sr8), sg = _mm256_add_epi32(sg, sg8), sb = _mm256_add_epi32(sb, sb8);
         if constexpr ((F & FOG) != 0) fog = _mm256_add_epi32(fog, fog8);
     }
     uint32_t n = uint32_t(count);
@@ -926,6 +948,11 @@ AVX2_FN void fill_eight(const Pixels& px, const Steps8& st, uint16_t* p, uint16_
         s.r = int32_t(uint32_t(s.r) + n * uint32_t(s.dr));
         s.g = int32_t(uint32_t(s.g) + n * uint32_t(s.dg));
         s.b = int32_t(uint32_t(s.b) + n * uint32_t(s.db));
+    }
+    if constexpr ((F & SPEC) != 0) {
+        s.sr = int32_t(uint32_t(s.sr) + n * uint32_t(s.dsr));
+        s.sg = int32_t(uint32_t(s.sg) + n * uint32_t(s.dsg));
+        s.sb = int32_t(uint32_t(s.sb) + n * uint32_t(s.dsb));
     }
     if constexpr ((F & FOG) != 0) s.fog = int32_t(uint32_t(s.fog) + n * uint32_t(s.dfog));
 }
@@ -1022,7 +1049,7 @@ AVX2_INLINE void step8(const Steps8& st, const Pixels& px, const __m256 at[A_COU
 #undef VALUE
     __m256i c565 =
         shade8<F, (F & KEY) != 0>(px, c8, _mm256_set1_epi64x(int64_t(st.flat)), pass, _mm256_cvttps_epi32(u),
-                                  _mm256_cvttps_epi32(v), cr, cg, cb, k, _mm256_setzero_si256());
+                                  _mm256_cvttps_epi32(v), cr, cg, cb, k, Extras8{});
     place.write(pass, c565, d);
 }
 
@@ -1349,7 +1376,7 @@ void draw_triangle(const RasterTarget& t, const RasterFace& f, const ScreenVerte
         }
 #endif
 #if KELVARA_AVX2
-        if constexpr (blended_eight<F>) {
+        if constexpr (eight_in_runs<F>) {
             if (have_avx2) {  // the last pixels at the clip rectangle's right edge one at a time
                 int whole = x + ((count + 7) & ~7) <= t.clip_x1 ? count : count & ~7;
                 if (whole) fill_eight<F>(px, steps8(), pp, zp, whole, s);
