@@ -429,10 +429,11 @@ void Renderer::draw_instance(const Instance& in) {
     current_normals_ = mesh.normals().data();
     begin_instance(positions.size(), mesh.normals().size());
 
-    view_positions_.resize(positions.size());
+    // Grown, never shrunk: the course's big meshes and its small ones take turns.
+    if (view_positions_.size() < positions.size()) view_positions_.resize(positions.size());
     for (size_t i = 0; i < positions.size(); ++i) view_positions_[i] = transform_point(positions[i], mv);
     if (!in.inside) {
-        outcodes_.resize(positions.size());
+        if (outcodes_.size() < positions.size()) outcodes_.resize(positions.size());
         for (size_t i = 0; i < positions.size(); ++i) {
             const Vector& p = view_positions_[i];
             uint8_t code = 0;
