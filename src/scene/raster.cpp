@@ -661,6 +661,16 @@ AVX2_INLINE __m256i unkeyed8(__m256i c, __m256i nearest) {
     return _mm256_blendv_epi8(nearest, c, plain);
 }
 
+// Eight pixels' blue, green and red (one in each 32-bit lane, up to 32767)
+// as the 16-bit lanes of the texels unpacked by pixel: pixels 0-1 and 4-5
+// (lo), 2-3 and 6-7 (hi), each blue, green, red, 0.
+AVX2_INLINE void colour_lanes8(__m256i r, __m256i g, __m256i b, __m256i& lo, __m256i& hi) {
+    const __m256i bg = _mm256_unpacklo_epi16(_mm256_packs_epi32(b, b), _mm256_packs_epi32(g, g));
+    const __m256i rn = _mm256_unpacklo_epi16(_mm256_packs_epi32(r, r), _mm256_setzero_si256());
+    lo = _mm256_unpacklo_epi32(bg, rn);
+    hi = _mm256_unpackhi_epi32(bg, rn);
+}
+
 // As spread and mix16, on pixels 0-1 and 4-5 (lo), 2-3 and 6-7 (hi). The
 // weight is the 16-bit value at byte `at` of each 32-bit lane, or with
 // `one_byte` the byte there alone.
@@ -716,20 +726,21 @@ AVX2_INLINE void pairs8(const uint32_t* texels, __m256i x, __m256i row, __m256i 
 // Eight 5-6-5 pixels (one in each 32-bit lane) and their depth values,
 // written where they pass (always mixed with what was there: whether all
 // eight pass is too hard to foresee to be worth a branch).
+AVX2_INLINE __m128i mask16(__m256i pass) {
+    return _mm_packs_epi32(_mm256_castsi256_si128(pass), _mm256_extracti128_si256(pass, 1));
+}
+// Eight 16-bit values (from 32-bit lanes) stored at `at` where m16 holds.
+AVX2_INLINE void store8_where(uint16_t* at, __m128i m16, __m256i values) {
+    __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm_blendv_epi8(old, narrow8(values), m16));
+}
 AVX2_INLINE void write8(uint16_t* p, uint16_t* zp, __m256i pass, __m256i c565, __m256i d) {
-    __m128i m16 = _mm_packs_epi32(_mm256_castsi256_si128(pass), _mm256_extracti128_si256(pass, 1));
-    __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_blendv_epi8(old, narrow8(c565), m16));
-    __m128i old_z = _mm_loadu_si128(reinterpret_cast<const __m128i*>(zp));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(zp), _mm_blendv_epi8(old_z, narrow8(d), m16));
+    const __m128i m16 = mask16(pass);
+    store8_where(p, m16, c565);
+    store8_where(zp, m16, d);
 }
-
 // As write8, for a blended face: the pixels alone, the depth left as it is.
-AVX2_INLINE void write8_pixels(uint16_t* p, __m256i pass, __m256i c565) {
-    __m128i m16 = _mm_packs_epi32(_mm256_castsi256_si128(pass), _mm256_extracti128_si256(pass, 1));
-    __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_blendv_epi8(old, narrow8(c565), m16));
-}
+AVX2_INLINE void write8_pixels(uint16_t* p, __m256i pass, __m256i c565) { store8_where(p, mask16(pass), c565); }
 
 // Whether all eight fog weights are whole.
 AVX2_INLINE bool all_in_fog8(__m256i k) {
@@ -794,22 +805,17 @@ AVX2_INLINE __m256i shade8(const Pixels& px, const Pixels8& c8, __m256i flat, __
         hi = _mm256_unpackhi_epi8(texel, zero);
     }
     __m256i colour_lo = flat, colour_hi = flat;
-    if constexpr ((F & GOURAUD) != 0) {
-        __m256i b1 = _mm256_add_epi32(cb, one), g1 = _mm256_add_epi32(cg, one), r1 = _mm256_add_epi32(cr, one);
-        __m256i bg = _mm256_unpacklo_epi16(_mm256_packs_epi32(b1, b1), _mm256_packs_epi32(g1, g1));
-        __m256i rn = _mm256_unpacklo_epi16(_mm256_packs_epi32(r1, r1), zero);
-        colour_lo = _mm256_unpacklo_epi32(bg, rn);
-        colour_hi = _mm256_unpackhi_epi32(bg, rn);
-    }
+    if constexpr ((F & GOURAUD) != 0)
+        colour_lanes8(_mm256_add_epi32(cr, one), _mm256_add_epi32(cg, one), _mm256_add_epi32(cb, one), colour_lo,
+                      colour_hi);
     lo = _mm256_srli_epi16(_mm256_mullo_epi16(lo, colour_lo), 8);
     hi = _mm256_srli_epi16(_mm256_mullo_epi16(hi, colour_hi), 8);
     if constexpr ((F & SPEC) != 0) {
-        const __m256i bg = _mm256_unpacklo_epi16(_mm256_packs_epi32(extras.sb, extras.sb),
-                                                 _mm256_packs_epi32(extras.sg, extras.sg));
-        const __m256i rn = _mm256_unpacklo_epi16(_mm256_packs_epi32(extras.sr, extras.sr), zero);
+        __m256i spec_lo, spec_hi;
+        colour_lanes8(extras.sr, extras.sg, extras.sb, spec_lo, spec_hi);
         const __m256i most = _mm256_set1_epi16(255);
-        lo = _mm256_min_epi16(_mm256_add_epi16(lo, _mm256_unpacklo_epi32(bg, rn)), most);
-        hi = _mm256_min_epi16(_mm256_add_epi16(hi, _mm256_unpackhi_epi32(bg, rn)), most);
+        lo = _mm256_min_epi16(_mm256_add_epi16(lo, spec_lo), most);
+        hi = _mm256_min_epi16(_mm256_add_epi16(hi, spec_hi), most);
     }
     if constexpr ((F & FOG) != 0) {
         if (!_mm256_testz_si256(k, k)) {  // some are in the fog
@@ -915,7 +921,7 @@ AVX2_FN void fill_eight(const Pixels& px, const Steps8& st, uint16_t* p, uint16_
         r8 = step8(s.dr), g8 = step8(s.dg), b8 = step8(s.db);
     }
     if constexpr ((F & FOG) != 0) fog = lanes8(uint32_t(s.fog), uint32_t(s.dfog)), fog8 = step8(s.dfog);
-    __m256i sr = r, sg = r, sb = r, sr8 = r, sg8 = r, sb8 = r;
+    __m256i sr = _mm256_setzero_si256(), sg = sr, sb = sr, sr8 = sr, sg8 = sr, sb8 = sr;
     if constexpr ((F & SPEC) != 0) {
         sr = lanes8(uint32_t(s.sr), uint32_t(s.dsr)), sg = lanes8(uint32_t(s.sg), uint32_t(s.dsg));
         sb = lanes8(uint32_t(s.sb), uint32_t(s.dsb));
@@ -980,7 +986,7 @@ struct TwoRows4 {
     // Each row's half is written only when some of its pixels pass, so a
     // step with one row (p1 = p0) leaves it as the first half wrote it.
     AVX2_INLINE void write(__m256i pass, __m256i c565, __m256i d) const {
-        __m128i m16 = _mm_packs_epi32(_mm256_castsi256_si128(pass), _mm256_extracti128_si256(pass, 1));
+        __m128i m16 = mask16(pass);
         __m128i c = narrow8(c565), z = narrow8(d);
         const int which = _mm_movemask_epi8(m16);
         if (which != 0xFFFF) {

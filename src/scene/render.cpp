@@ -277,7 +277,7 @@ void Renderer::relight(LitSlot& slot, uint32_t stamp, const FaceLighting& face, 
         }
     }
     if (!face.by_position) {
-        const Vector n = normalize(transform_direction(current_normals_[normal], world_normal_matrix_));
+        const Vector n = normalize(transform_direction(current_normals_[normal], *world_normal_matrix_));
         light_corner(view_positions_[position], n, color_value(base), face, slot.lit, true);
     } else {
         NormalSlot& n = view_normals_[normal];
@@ -326,6 +326,7 @@ void Renderer::keep_lighting(const MeshBuilder& mesh, const Matrix& world) {
                 if (renders_ - e.used > renders_ - k->used) k = &e;
         }
         std::memcpy(k->turn, turn, sizeof turn);
+        k->normals = normal_matrix(world);
         k->stamp = 0;
     }
     if (k->stamp == 0 || k->lights != lights_seen_ || k->emissive != emissive_scratch_) {
@@ -340,7 +341,7 @@ void Renderer::keep_lighting(const MeshBuilder& mesh, const Matrix& world) {
     }
     k->used = renders_;
     if (k->slots.size() < mesh.normals().size()) k->slots.resize(mesh.normals().size());
-    world_normal_matrix_ = normal_matrix(world);
+    world_normal_matrix_ = &k->normals;
     kept_slots_ = k->slots.data();
     kept_stamp_ = k->stamp;
 }

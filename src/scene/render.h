@@ -102,6 +102,7 @@ private:
     // valid while its stamp is the entry's.
     struct KeptLighting {
         float turn[9];               // the 3x3 part of the mesh's world transform
+        Matrix normals;              // its normals into world space
         uint32_t lights;             // lights_seen_ when it was lit
         std::vector<float> emissive;  // each material's (the default first), r g b
         uint32_t stamp = 0;
@@ -124,7 +125,7 @@ private:
     // `world`: n is in world space, and the lights' world directions are used.
     void light_corner(const Vector& p, const Vector& n, ColorValue base, const FaceLighting& face, Lit& out,
                       bool world = false) const;
-    // Finds or starts the kept lighting of an instance (sets kept_slots_ and kept_stamp_).
+    // Finds or starts the kept lighting of an instance (sets kept_slots_, kept_stamp_ and world_normal_matrix_).
     void keep_lighting(const MeshBuilder& mesh, const Matrix& world);
     // Notes the lights of this render; kept lighting from other lights is stale.
     void check_lights();
@@ -156,10 +157,12 @@ private:
     uint32_t renders_ = 0;
 
     // Per instance.
-    Matrix normal_matrix_;        // into view space
-    Matrix world_normal_matrix_;  // into world space
-    LitSlot* kept_slots_ = nullptr;  // the instance's kept lighting, by normal
+    Matrix normal_matrix_;  // into view space
+    // The instance's kept lighting (its slots by normal, their stamp and
+    // its normals into world space).
+    LitSlot* kept_slots_ = nullptr;
     uint32_t kept_stamp_ = 0;
+    const Matrix* world_normal_matrix_ = nullptr;
     const Vector* current_positions_ = nullptr;  // the mesh's positions
     const float* current_uvs_ = nullptr;         // the mesh's u, v per position
     const Vector* current_normals_ = nullptr;    // the mesh's normals
