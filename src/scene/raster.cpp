@@ -1006,15 +1006,17 @@ struct TwoRows4 {
 
 // One step of eight pixels of a face's rows (see draw_triangle), with the
 // numbers of the four-pixel steps: `at` the planes' values at each lane's
-// row start, j how many pixels past it each lane lies, `in_row` the lanes
-// that hold a pixel.
-template <unsigned F, typename Place>
-AVX2_INLINE void step8(const Steps8& st, const Pixels& px, const __m256 at[A_COUNT], __m256 j, __m256i in_row,
-                       const Place& place) {
+// row start and `ddx` their steps along it (a face's, or in each lane for a
+// step that holds rows of two faces), j how many pixels past the start each
+// lane lies, `in_row` the lanes that hold a pixel.
+AVX2_INLINE __m256 steps_of(const float* ddx, int a) { return all8(ddx[a]); }
+AVX2_INLINE __m256 steps_of(const __m256* ddx, int a) { return ddx[a]; }
+template <unsigned F, typename Place, typename Steps>
+AVX2_INLINE void step8(const Steps8& st, const Pixels& px, const __m256 at[A_COUNT], const Steps* ddx, __m256 j,
+                       __m256i in_row, const Place& place) {
     const Wide8& w = *st.w;
     const Pixels8& c8 = w.c8;
-    const float* ddx = st.tri->ddx;
-#define VALUE(I) _mm256_add_ps(at[I], _mm256_mul_ps(all8(ddx[I]), j))
+#define VALUE(I) _mm256_add_ps(at[I], _mm256_mul_ps(steps_of(ddx, I), j))
     __m256 z = _mm256_div_ps(all8(1.0f), _mm256_max_ps(VALUE(A_INVZ), all8(1e-12f)));
     __m256i d = _mm256_cvttps_epi32(clamp8(_mm256_mul_ps(_mm256_sub_ps(z, w.front), w.depth_scale), 0.0f, 65535.0f));
     __m256i pass = _mm256_andnot_si256(_mm256_cmpgt_epi32(d, _mm256_cvtepu16_epi32(place.below())), in_row);
@@ -1066,6 +1068,43 @@ AVX2_INLINE __m256i two_rows_in(int a, int b) {
 }
 AVX2_INLINE __m256 two_rows_j() { return _mm256_set_ps(3, 2, 1, 0, 3, 2, 1, 0); }
 
+// A face's short row (up to four pixels) waiting for another to share a
+// step with: its planes' values and steps along it in every lane, where it
+// lies, and what its face's steps are drawn with. While a thread holds rows
+// (hold_short_rows), a face's last short row stays waiting for the first of
+// the next face of the same kind (draw_polygon sees to that), unless a row of
+// a face between would write pixels of its step first.
+struct HeldRow {
+    __m256 at[A_COUNT], ddx[A_COUNT];
+    uint16_t *p = nullptr, *zp = nullptr;
+    int y = 0, x0 = 0, count = 0;
+    bool waiting = false;  // px, st and draw_alone are its face's
+    bool holding = false;
+    // The kind of face whose rows may join it.
+    unsigned kind = 0;
+    const Texture::Texels* texture = nullptr;
+    float flat[3] = {0, 0, 0};
+    bool perspective = false;
+    const uint16_t* pixels = nullptr;
+    uint32_t serial = 0;
+    Pixels px;
+    Steps8 st;
+    void (*draw_alone)(HeldRow&) = nullptr;
+};
+thread_local HeldRow held_row;
+
+// Draws the waiting row in a step of its own.
+template <unsigned F>
+AVX2_FN void draw_held_alone(HeldRow& h) {
+    h.waiting = false;
+    step8<F>(h.st, h.px, h.at, static_cast<const __m256*>(h.ddx), two_rows_j(), two_rows_in(h.count, 0),
+             TwoRows4{h.p, h.zp, h.p, h.zp});
+}
+void draw_held_row() {
+    HeldRow& h = held_row;
+    if (h.waiting) h.draw_alone(h);
+}
+
 // What a triangle's row ends are worked out from: the top corner a, the
 // middle one b, the slopes of the long edge and of the two short ones, and
 // the guard band's columns.
@@ -1087,12 +1126,26 @@ AVX2_FN void rows8(const Steps8& st, const Pixels& px, const RowEdges& e, const 
     const __m256 lane_f = _mm256_set_ps(7, 6, 5, 4, 3, 2, 1, 0);
     const int band_rows = 1 << t.band_shift;
     const bool some_strips = t.strip_period > 1;
+    const float* ddx = tri.ddx;  // each plane's step along a row
     // A short row waiting for another to share a step with: its planes'
-    // values in every lane, and where it lies.
-    __m256 waiting_at[A_COUNT];
+    // values and steps in every lane, and where it lies. It may be an
+    // earlier face's, kept in `held` (which this face leaves alone until it
+    // is done, but to draw that row in a step of its own).
+    HeldRow& held = held_row;
+    __m256 waiting_at[A_COUNT], waiting_ddx[A_COUNT];
+#pragma GCC unroll 10
+    for (int a = 0; a < A_COUNT; ++a)  // set before they are read, but the compiler cannot tell
+        if (uses<F>(a)) waiting_at[a] = waiting_ddx[a] = _mm256_setzero_ps();
     uint16_t *waiting_p = nullptr, *waiting_zp = nullptr;
-    int waiting_count = 0;
-    bool waiting = false;
+    int waiting_y = -1, waiting_x0 = 0, waiting_count = 0;
+    bool waiting = held.waiting, earlier = waiting;
+    if (earlier) {
+#pragma GCC unroll 10
+        for (int a = 0; a < A_COUNT; ++a)
+            if (uses<F>(a)) waiting_at[a] = held.at[a], waiting_ddx[a] = held.ddx[a];
+        waiting_p = held.p, waiting_zp = held.zp;
+        waiting_y = held.y, waiting_x0 = held.x0, waiting_count = held.count;
+    }
 
     for (int y = y_first; y < y_end;) {
         int n = std::min(8, y_end - y);
@@ -1117,7 +1170,7 @@ AVX2_FN void rows8(const Steps8& st, const Pixels& px, const RowEdges& e, const 
 #pragma GCC unroll 10
             for (int a = 0; a < A_COUNT; ++a)
                 if (uses<F>(a))
-                    values[a] = _mm256_add_ps(_mm256_add_ps(all8(tri.base[a]), _mm256_mul_ps(all8(tri.ddx[a]), fx)),
+                    values[a] = _mm256_add_ps(_mm256_add_ps(all8(tri.base[a]), _mm256_mul_ps(all8(ddx[a]), fx)),
                                               _mm256_mul_ps(all8(tri.ddy[a]), fy));
             alignas(32) int32_t first[8], end[8];
             _mm256_store_si256(reinterpret_cast<__m256i*>(first), x0);
@@ -1129,30 +1182,55 @@ AVX2_FN void rows8(const Steps8& st, const Pixels& px, const RowEdges& e, const 
                 uint16_t* p = t.pixels + std::ptrdiff_t(row_y) * t.pitch + row_x0;
                 uint16_t* zp = t.depth + std::ptrdiff_t(row_y) * t.depth_pitch + row_x0;
                 const __m256i pick = _mm256_set1_epi32(k);
-                if (count <= 4 && row_x0 + ((count + 3) & ~3) <= t.clip_x1) {
+                const bool short_step = count <= 4 && row_x0 + ((count + 3) & ~3) <= t.clip_x1;
+                const bool long_steps = !short_step && count > 4 && row_x0 + ((count + 7) & ~7) <= t.clip_x1;
+                if (row_y == waiting_y && waiting && earlier) {
+                    // A later face's row on the waiting row's: drawn after it
+                    // where they meet, and not in one step with it where the
+                    // step's four pixels would put back the waiting row's
+                    // pixels as they were before it. (A step writes only its
+                    // own pixels; the others it puts back as it found them.)
+                    const int reach = short_step ? 4 : count;
+                    if (row_x0 < waiting_x0 + waiting_count && waiting_x0 < row_x0 + reach) {
+                        held.draw_alone(held);
+                        waiting = false;
+                    }
+                }
+                if (short_step) {
                     if (!waiting) {
 #pragma GCC unroll 10
                         for (int a = 0; a < A_COUNT; ++a)
                             if (uses<F>(a)) waiting_at[a] = _mm256_permutevar8x32_ps(values[a], pick);
-                        waiting_p = p, waiting_zp = zp, waiting_count = count, waiting = true;
+                        waiting_p = p, waiting_zp = zp;
+                        waiting_y = row_y, waiting_x0 = row_x0, waiting_count = count;
+                        waiting = true, earlier = false;
                         continue;
                     }
                     __m256 at[A_COUNT];
 #pragma GCC unroll 10
                     for (int a = 0; a < A_COUNT; ++a)
                         if (uses<F>(a)) at[a] = _mm256_blend_ps(waiting_at[a], _mm256_permutevar8x32_ps(values[a], pick), 0xF0);
-                    step8<F>(st, px, at, two_rows_j(), two_rows_in(waiting_count, count),
-                             TwoRows4{waiting_p, waiting_zp, p, zp});
                     waiting = false;
+                    const TwoRows4 place{waiting_p, waiting_zp, p, zp};
+                    if (!earlier) {
+                        step8<F>(st, px, at, ddx, two_rows_j(), two_rows_in(waiting_count, count), place);
+                        continue;
+                    }
+                    __m256 steps[A_COUNT];  // the earlier face's in lanes 0-3, this one's in 4-7
+#pragma GCC unroll 10
+                    for (int a = 0; a < A_COUNT; ++a)
+                        if (uses<F>(a)) steps[a] = _mm256_blend_ps(waiting_ddx[a], all8(ddx[a]), 0xF0);
+                    step8<F>(st, px, at, static_cast<const __m256*>(steps), two_rows_j(),
+                             two_rows_in(waiting_count, count), place);
                     continue;
                 }
-                if (count > 4 && row_x0 + ((count + 7) & ~7) <= t.clip_x1) {
+                if (long_steps) {
                     __m256 at[A_COUNT];
 #pragma GCC unroll 10
                     for (int a = 0; a < A_COUNT; ++a)
                         if (uses<F>(a)) at[a] = _mm256_permutevar8x32_ps(values[a], pick);
                     for (int i = 0; i < count; i += 8)
-                        step8<F>(st, px, at, _mm256_add_ps(lane_f, all8(float(i))),
+                        step8<F>(st, px, at, ddx, _mm256_add_ps(lane_f, all8(float(i))),
                                  _mm256_cmpgt_epi32(_mm256_set1_epi32(count - i), lane), OneRow8{p + i, zp + i});
                     continue;
                 }
@@ -1167,9 +1245,25 @@ AVX2_FN void rows8(const Steps8& st, const Pixels& px, const RowEdges& e, const 
         y += n;
         if (y < y_end) y = row_in_strips(t, y);  // past the end of a strip: on to this target's next one
     }
-    if (waiting)  // the last short row alone: the other half draws nothing, where the first drew
-        step8<F>(st, px, waiting_at, two_rows_j(), two_rows_in(waiting_count, 0),
-                 TwoRows4{waiting_p, waiting_zp, waiting_p, waiting_zp});
+    if (earlier) {
+        held.waiting = waiting;  // still waiting, or drawn
+    } else if (waiting) {  // this face's last short row
+        if (!held.holding) {  // alone: the other half draws nothing, where the first drew
+            step8<F>(st, px, waiting_at, ddx, two_rows_j(), two_rows_in(waiting_count, 0),
+                     TwoRows4{waiting_p, waiting_zp, waiting_p, waiting_zp});
+        } else {  // on to the next face
+#pragma GCC unroll 10
+            for (int a = 0; a < A_COUNT; ++a)
+                if (uses<F>(a)) held.at[a] = waiting_at[a], held.ddx[a] = all8(ddx[a]);
+            held.p = waiting_p, held.zp = waiting_zp;
+            held.y = waiting_y, held.x0 = waiting_x0, held.count = waiting_count;
+            held.px = px;
+            held.st = st;
+            held.st.tri = nullptr;
+            held.draw_alone = &draw_held_alone<F>;
+            held.waiting = true;
+        }
+    }
 }
 #endif
 
@@ -1542,11 +1636,25 @@ constexpr auto triangle_fns = make_table(std::make_index_sequence<FLAG_COUNT>{})
 
 bool set_eight_pixel_steps(bool on) {
 #if KELVARA_AVX2
+    draw_held_row();
     have_avx2 = on && machine_has_avx2;
     return have_avx2;
 #else
     (void)on;
     return false;
+#endif
+}
+
+void hold_short_rows(bool on) {
+#if KELVARA_AVX2
+    HeldRow& h = held_row;
+    if (on == h.holding) return;
+    draw_held_row();
+    h.holding = on;
+    h.serial = 0;  // the next polygon sets what may join
+    h.pixels = nullptr;
+#else
+    (void)on;
 #endif
 }
 
@@ -1563,6 +1671,21 @@ void draw_polygon(const RasterTarget& target, const RasterFace& face, const Scre
     if (target.fog) flags |= FOG;
     if (face.blend) flags |= BLEND;
     float flat[3] = {clamp(v[0].r, 0, 255), clamp(v[0].g, 0, 255), clamp(v[0].b, 0, 255)};
+#if KELVARA_AVX2
+    HeldRow& h = held_row;
+    if (h.holding) {
+        // A row held back may only share a step with one of a face drawn with the same numbers.
+        const bool same = flags == h.kind && face.texture == h.texture && face.perspective == h.perspective &&
+                          target.serial != 0 && target.serial == h.serial && target.pixels == h.pixels &&
+                          flat[0] == h.flat[0] && flat[1] == h.flat[1] && flat[2] == h.flat[2];
+        if (!same) {
+            draw_held_row();
+            h.kind = flags, h.texture = face.texture, h.perspective = face.perspective;
+            h.serial = target.serial, h.pixels = target.pixels;
+            h.flat[0] = flat[0], h.flat[1] = flat[1], h.flat[2] = flat[2];
+        }
+    }
+#endif
     TriangleFn fn = triangle_fns[flags];
     for (int i = 1; i + 1 < count; ++i) fn(target, face, v[0], v[i], v[i + 1], flat);
 }

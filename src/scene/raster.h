@@ -60,6 +60,12 @@ struct RasterFace {
 // touched.
 void draw_polygon(const RasterTarget& target, const RasterFace& face, const ScreenVertex* v, int count);
 
+// While on for a thread, a face it draws eight pixels a step may keep its
+// last short row back, to share a step with the first of the next face of
+// the same kind; turning it off draws what is kept. Off, draw_polygon has
+// drawn every pixel when it returns.
+void hold_short_rows(bool on);
+
 // Whether the rasterizer may draw eight pixels a step on a machine that can
 // (on by default; the pictures are the same either way). Returns whether it will.
 // Not while anything is being drawn.
@@ -131,6 +137,7 @@ private:
     int period_ = 1;       // strips dealt out in turns of this many
     int caller_share_ = 1;  // strips of each turn the caller draws
     bool started_ = false;  // commands were added since the last finish
+    bool holding_ = false;  // one thread: its faces may hold short rows until finish
     std::vector<std::unique_ptr<Chunk>> chunks_;
     size_t chunk_index_ = 0;  // the chunk being filled
     uint32_t unpublished_ = 0;

@@ -167,7 +167,10 @@ struct RasterQueue::Workers {
 
 RasterQueue::RasterQueue() = default;
 
-RasterQueue::~RasterQueue() { set_threads(1); }
+RasterQueue::~RasterQueue() {
+    if (holding_) hold_short_rows(false);
+    set_threads(1);
+}
 
 void RasterQueue::set_threads(int count) {
     count = std::clamp(count, 1, max_render_threads);
@@ -288,6 +291,7 @@ void RasterQueue::clear_strips(const ClearJob& job, uint64_t mask, int period) {
 void RasterQueue::clear(const RasterTarget& target, int32_t x0, int32_t y0, int32_t x1, int32_t y1, bool picture,
                         uint16_t background) {
     const ClearJob job{target, x0, y0, x1, y1, picture, background};
+    if (holding_) hold_short_rows(false), holding_ = false;  // what is held comes before the clear
     if (threads_ == 1 || !workers_ || started_) {
         clear_strips(job, 1, 1);
         return;
@@ -346,6 +350,7 @@ void RasterQueue::publish() {
 
 void RasterQueue::add(const RasterTarget& target, const RasterFace& face, const ScreenVertex* v, int count) {
     if (threads_ == 1) {
+        if (!holding_) hold_short_rows(true), holding_ = true;  // until finish
         draw_polygon(target, face, v, count);
         return;
     }
@@ -424,6 +429,7 @@ void RasterQueue::draw_strips(int thread, uint64_t mask) {
     };
     Chunk* c = w.first;
     uint32_t i = 0;
+    hold_short_rows(true);
     for (;;) {
         uint32_t n = c->published.load(std::memory_order_acquire);
         if (i < n) {
@@ -448,6 +454,7 @@ void RasterQueue::draw_strips(int thread, uint64_t mask) {
         }
         if (w.all_added.load(std::memory_order_acquire)) {
             if (i < c->published.load(std::memory_order_acquire)) continue;
+            hold_short_rows(false);
             return;
         }
         // Nothing new yet (a helper: the caller only draws once everything is in): wait a little, then sleep until there is.
@@ -470,6 +477,7 @@ void RasterQueue::draw_strips(int thread, uint64_t mask) {
 }
 
 void RasterQueue::finish() {
+    if (holding_) hold_short_rows(false), holding_ = false;
     if (!started_) return;
     Workers& w = *workers_;
     publish();

@@ -131,6 +131,97 @@ TEST(RasterSteps, EightPixelStepsDrawWhatFourPixelStepsDraw) {
     }
 }
 
+// A face drawn eight pixels a step may keep its last short row back to
+// share a step with the first of the next face of its kind, where the queue
+// lets it: tiny faces whose rows meet on the same lines, over each other, and
+// with faces of other kinds or colours between, must come out as they do
+// drawn one at a time.
+TEST(RasterSteps, FacesSharingAStepDrawWhatTheyDrawOneAtATime) {
+    using namespace scene::detail;
+    if (!set_eight_pixel_steps(true)) GTEST_SKIP() << "this machine draws four pixels a step";
+    const int W = 80, H = 60;
+    scene::Texture::Texels texture;
+    texture.width = texture.height = 8;
+    texture.width_shift = 3;
+    texture.width_mask = texture.height_mask = 7;
+    for (uint32_t k = 0; k < 64; ++k) texture.texels.push_back(0x304050u + k * 0x030201u);
+    struct Case {
+        const char* what;
+        bool over_each_other;  // else a grid of faces side by side
+        bool other_kinds;      // now and then an untextured face, another colour or filter
+    } cases[] = {{"a grid of tiny faces", false, false},
+                 {"tiny faces over each other", true, false},
+                 {"other kinds between", true, true},
+                 {"a grid with other kinds", false, true}};
+    auto draw = [&](const Case& c, bool queued, std::vector<uint16_t>& pixels, std::vector<uint16_t>& depth) {
+        pixels.assign(size_t(W) * H, 0x0841);
+        depth.assign(size_t(W) * H, 0xFFFF);
+        RasterTarget t;
+        t.pixels = pixels.data(), t.pitch = W, t.depth = depth.data(), t.depth_pitch = W;
+        t.clip_x1 = W, t.clip_y1 = H;
+        t.depth_scale = 65535.0f / 299;
+        t.fog = t.table_fog = true;
+        t.fog_start = 20, t.fog_end = 200;
+        t.fog_r = 90, t.fog_g = 120, t.fog_b = 200;
+        t.serial = 9;
+        RasterQueue queue;
+        std::mt19937 rng(11);
+        std::uniform_real_distribution<float> Z(5, 250), U(0, 4), P(0, 1);
+        auto corner = [&](float x, float y, float z) {
+            ScreenVertex v{};
+            v.x = x, v.y = y, v.z = z, v.invz = 1 / z, v.u = U(rng), v.v = U(rng);
+            v.r = v.g = v.b = 230;
+            return v;
+        };
+        auto put = [&](ScreenVertex a, ScreenVertex b, ScreenVertex d) {
+            RasterFace face;
+            face.texture = &texture;
+            face.perspective = true;
+            if (c.other_kinds) {
+                const float roll = P(rng);
+                if (roll < 0.08f) face.texture = nullptr;
+                else if (roll < 0.16f) face.bilinear = true;
+                else if (roll < 0.24f) a.r = 120;
+                else if (roll < 0.3f) face.perspective = false;
+            }
+            const ScreenVertex v[3] = {a, b, d};
+            if (queued) queue.add(t, face, v, 3);
+            else draw_polygon(t, face, v, 3);
+        };
+        if (c.over_each_other) {
+            // Each near the last, wandering over the target.
+            std::uniform_real_distribution<float> D(-4, 4);
+            float x = W / 2, y = H / 2;
+            for (int n = 0; n < 4000; ++n) {
+                x = std::fmod(x + D(rng) + W + 4, float(W + 4)) - 2;
+                y = std::fmod(y + D(rng) + H + 4, float(H + 4)) - 2;
+                const ScreenVertex a = corner(x, y, Z(rng)), b = corner(x + D(rng), y + D(rng), Z(rng));
+                put(a, b, corner(x + D(rng), y + D(rng), Z(rng)));
+            }
+        } else {  // cells of 2.5 x 1.7 pixels, a corner's depth shared by the faces that meet there
+            const int nx = 32, ny = 35;
+            std::vector<float> z(size_t(nx + 1) * (ny + 1));
+            for (float& d : z) d = Z(rng);
+            auto at = [&](int i, int j) {
+                return corner(float(i) * 2.5f, float(j) * 1.7f, z[size_t(j) * (nx + 1) + i]);
+            };
+            for (int j = 0; j < ny; ++j)
+                for (int i = 0; i < nx; ++i) {
+                    put(at(i, j), at(i, j + 1), at(i + 1, j + 1));
+                    put(at(i, j), at(i + 1, j + 1), at(i + 1, j));
+                }
+        }
+        if (queued) queue.finish();
+    };
+    for (const Case& c : cases) {
+        std::vector<uint16_t> alone, alone_depth, shared, shared_depth;
+        draw(c, false, alone, alone_depth);
+        draw(c, true, shared, shared_depth);
+        EXPECT_EQ(shared, alone) << c.what;
+        EXPECT_EQ(shared_depth, alone_depth) << c.what;
+    }
+}
+
 // The thread queue on its own: thousands of small triangles (more than the
 // queue keeps in one piece) and a polygon of more corners than it keeps
 // together, which it hands on as several fans from the same first corner.
