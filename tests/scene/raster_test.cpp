@@ -26,6 +26,23 @@ scene::MeshBuilder* textured_quad(scene::Root* root, const scene::Vector c[4], f
     return m;
 }
 
+// A w x h target over `pixels` and `depth`, cleared to `background` and the
+// farthest depth, in table fog from fog_start to fog_end of colour (90, 120, 200).
+scene::detail::RasterTarget fogged_target(std::vector<uint16_t>& pixels, std::vector<uint16_t>& depth, int w, int h,
+                                          uint16_t background, float fog_start, float fog_end, uint32_t serial) {
+    pixels.assign(size_t(w) * h, background);
+    depth.assign(size_t(w) * h, 0xFFFF);
+    scene::detail::RasterTarget t;
+    t.pixels = pixels.data(), t.pitch = w, t.depth = depth.data(), t.depth_pitch = w;
+    t.clip_x1 = w, t.clip_y1 = h;
+    t.depth_scale = 65535.0f / 299;
+    t.fog = t.table_fog = true;
+    t.fog_start = fog_start, t.fog_end = fog_end;
+    t.fog_r = 90, t.fog_g = 120, t.fog_b = 200;
+    t.serial = serial;
+    return t;
+}
+
 // A small course: a lit, perspective-textured floor running into table fog,
 // a keyed cut-out, a blended pane and a few flat and Gouraud faces, drawn
 // into a 200 x 150 target by `threads` threads.
@@ -154,16 +171,7 @@ TEST(RasterSteps, FacesSharingAStepDrawWhatTheyDrawOneAtATime) {
                  {"other kinds between", true, true},
                  {"a grid with other kinds", false, true}};
     auto draw = [&](const Case& c, bool queued, std::vector<uint16_t>& pixels, std::vector<uint16_t>& depth) {
-        pixels.assign(size_t(W) * H, 0x0841);
-        depth.assign(size_t(W) * H, 0xFFFF);
-        RasterTarget t;
-        t.pixels = pixels.data(), t.pitch = W, t.depth = depth.data(), t.depth_pitch = W;
-        t.clip_x1 = W, t.clip_y1 = H;
-        t.depth_scale = 65535.0f / 299;
-        t.fog = t.table_fog = true;
-        t.fog_start = 20, t.fog_end = 200;
-        t.fog_r = 90, t.fog_g = 120, t.fog_b = 200;
-        t.serial = 9;
+        const RasterTarget t = fogged_target(pixels, depth, W, H, 0x0841, 20, 200, 9);
         RasterQueue queue;
         std::mt19937 rng(11);
         std::uniform_real_distribution<float> Z(5, 250), U(0, 4), P(0, 1);
@@ -341,16 +349,7 @@ TEST(RasterFog, AFaceWhollyInTheFogTakesItsColourAndKeepsItsCutOuts) {
 
     auto draw = [&](const scene::Texture::Texels& tx, bool bilinear, float fog_end, std::vector<uint16_t>& pixels,
                     std::vector<uint16_t>& depth, uint32_t serial) {
-        pixels.assign(size_t(W) * H, background);
-        depth.assign(size_t(W) * H, 0xFFFF);
-        RasterTarget t;
-        t.pixels = pixels.data(), t.pitch = W, t.depth = depth.data(), t.depth_pitch = W;
-        t.clip_x1 = W, t.clip_y1 = H;
-        t.depth_scale = 65535.0f / 299;
-        t.fog = t.table_fog = true;
-        t.fog_start = 10, t.fog_end = fog_end;
-        t.fog_r = 90, t.fog_g = 120, t.fog_b = 200;
-        t.serial = serial;
+        const RasterTarget t = fogged_target(pixels, depth, W, H, background, 10, fog_end, serial);
         RasterFace face;
         face.texture = &tx;
         face.bilinear = bilinear;
