@@ -1093,12 +1093,18 @@ struct HeldRow {
 };
 thread_local HeldRow held_row;
 
+// A short row of `count` pixels at p in a step of its own: the other half
+// draws nothing, where the first drew.
+template <unsigned F, typename Steps>
+AVX2_INLINE void step_alone(const Steps8& st, const Pixels& px, const __m256 at[A_COUNT], const Steps* ddx,
+                            uint16_t* p, uint16_t* zp, int count) {
+    step8<F>(st, px, at, ddx, two_rows_j(), two_rows_in(count, 0), TwoRows4{p, zp, p, zp});
+}
 // Draws the waiting row in a step of its own.
 template <unsigned F>
 AVX2_FN void draw_held_alone(HeldRow& h) {
     h.waiting = false;
-    step8<F>(h.st, h.px, h.at, static_cast<const __m256*>(h.ddx), two_rows_j(), two_rows_in(h.count, 0),
-             TwoRows4{h.p, h.zp, h.p, h.zp});
+    step_alone<F>(h.st, h.px, h.at, static_cast<const __m256*>(h.ddx), h.p, h.zp, h.count);
 }
 void draw_held_row() {
     HeldRow& h = held_row;
@@ -1248,9 +1254,8 @@ AVX2_FN void rows8(const Steps8& st, const Pixels& px, const RowEdges& e, const 
     if (earlier) {
         held.waiting = waiting;  // still waiting, or drawn
     } else if (waiting) {  // this face's last short row
-        if (!held.holding) {  // alone: the other half draws nothing, where the first drew
-            step8<F>(st, px, waiting_at, ddx, two_rows_j(), two_rows_in(waiting_count, 0),
-                     TwoRows4{waiting_p, waiting_zp, waiting_p, waiting_zp});
+        if (!held.holding) {
+            step_alone<F>(st, px, waiting_at, ddx, waiting_p, waiting_zp, waiting_count);
         } else {  // on to the next face
 #pragma GCC unroll 10
             for (int a = 0; a < A_COUNT; ++a)
