@@ -121,6 +121,8 @@ private:
     struct ClearJob;
     static void clear_strips(const ClearJob& job, uint64_t mask, int period);
     void publish();
+    // One thread: draws the short rows its faces hold back, and holds no more until the next add.
+    void draw_held_rows();
     // Wakes the helpers that sleep for something new.
     void moved_on();
     void start_chunk();

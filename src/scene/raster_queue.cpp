@@ -168,8 +168,12 @@ struct RasterQueue::Workers {
 RasterQueue::RasterQueue() = default;
 
 RasterQueue::~RasterQueue() {
-    if (holding_) hold_short_rows(false);
+    draw_held_rows();
     set_threads(1);
+}
+
+void RasterQueue::draw_held_rows() {
+    if (holding_) hold_short_rows(false), holding_ = false;
 }
 
 void RasterQueue::set_threads(int count) {
@@ -291,7 +295,7 @@ void RasterQueue::clear_strips(const ClearJob& job, uint64_t mask, int period) {
 void RasterQueue::clear(const RasterTarget& target, int32_t x0, int32_t y0, int32_t x1, int32_t y1, bool picture,
                         uint16_t background) {
     const ClearJob job{target, x0, y0, x1, y1, picture, background};
-    if (holding_) hold_short_rows(false), holding_ = false;  // what is held comes before the clear
+    draw_held_rows();  // what is held comes before the clear
     if (threads_ == 1 || !workers_ || started_) {
         clear_strips(job, 1, 1);
         return;
@@ -477,7 +481,7 @@ void RasterQueue::draw_strips(int thread, uint64_t mask) {
 }
 
 void RasterQueue::finish() {
-    if (holding_) hold_short_rows(false), holding_ = false;
+    draw_held_rows();
     if (!started_) return;
     Workers& w = *workers_;
     publish();
