@@ -18,6 +18,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -698,14 +699,21 @@ AVX2_INLINE __m256i mix16x8(__m256i a, __m256i b, __m256i w) {
     return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(a, keep), _mm256_mullo_epi16(b, w)), 8);
 }
 
-// As pairs, for eight sample points.
+// As pairs, for eight sample points. The pairs are loaded one by one: on
+// the AMD machines measured, eight plain loads beat two gathers.
 AVX2_INLINE void pairs8(const uint32_t* texels, __m256i x, __m256i row, __m256i wmask, __m256i& left, __m256i& right) {
     __m256i at = _mm256_or_si256(row, x);
     __m256i p_lo, p_hi;  // the pairs of points 0-3 and 4-7
-    const auto* base = reinterpret_cast<const long long*>(texels);
     if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(x, wmask)) == 0) {
-        p_lo = _mm256_i32gather_epi64(base, _mm256_castsi256_si128(at), 4);
-        p_hi = _mm256_i32gather_epi64(base, _mm256_extracti128_si256(at, 1), 4);
+        alignas(32) uint32_t index[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(index), at);
+        auto pair = [&](int k) {
+            long long both;
+            std::memcpy(&both, texels + index[k], sizeof both);
+            return both;
+        };
+        p_lo = _mm256_set_epi64x(pair(3), pair(2), pair(1), pair(0));
+        p_hi = _mm256_set_epi64x(pair(7), pair(6), pair(5), pair(4));
     } else {  // a sample in the last column: its right neighbour is the row's first texel
         const auto* base32 = reinterpret_cast<const int*>(texels);
         const __m256i last = _mm256_cmpeq_epi32(x, wmask);
