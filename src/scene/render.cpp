@@ -6,6 +6,10 @@
 #include <cstddef>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace scene::detail {
 namespace {
 
@@ -346,6 +350,69 @@ void Renderer::keep_lighting(const MeshBuilder& mesh, const Matrix& world) {
     kept_stamp_ = k->stamp;
 }
 
+inline uint8_t Renderer::outcode(const Vector& p) const {
+    uint8_t code = 0;
+    if (p.z < front_) code |= 1 << NEAR;
+    if (p.z > back_) code |= 1 << FAR;
+    if (scale_ * p.x + guard_w_ * p.z < 0) code |= 1 << LEFT;
+    if (guard_w_ * p.z - scale_ * p.x < 0) code |= 1 << RIGHT;
+    if (guard_h_ * p.z - scale_ * p.y < 0) code |= 1 << TOP;
+    if (guard_h_ * p.z + scale_ * p.y < 0) code |= 1 << BOTTOM;
+    return code;
+}
+
+// Four positions a step where the machine can, with the numbers of
+// transform_point and outcode: a course's meshes have thousands, most of
+// them on faces that go no further than these.
+void Renderer::to_view(const Vector* positions, size_t count, const Matrix& mv, uint8_t* codes) {
+    Vector* out = view_positions_.data();
+    size_t i = 0;
+#if defined(__SSE2__)
+    const auto& m = mv.m;
+    const __m128 m00 = _mm_set1_ps(m[0][0]), m10 = _mm_set1_ps(m[1][0]), m20 = _mm_set1_ps(m[2][0]),
+                 m30 = _mm_set1_ps(m[3][0]), m01 = _mm_set1_ps(m[0][1]), m11 = _mm_set1_ps(m[1][1]),
+                 m21 = _mm_set1_ps(m[2][1]), m31 = _mm_set1_ps(m[3][1]), m02 = _mm_set1_ps(m[0][2]),
+                 m12 = _mm_set1_ps(m[1][2]), m22 = _mm_set1_ps(m[2][2]), m32 = _mm_set1_ps(m[3][2]);
+    const __m128 front = _mm_set1_ps(front_), back = _mm_set1_ps(back_), scale = _mm_set1_ps(scale_),
+                 guard_w = _mm_set1_ps(guard_w_), guard_h = _mm_set1_ps(guard_h_), zero = _mm_setzero_ps();
+    auto bit = [](__m128 where, int plane) {
+        return _mm_and_si128(_mm_castps_si128(where), _mm_set1_epi32(1 << plane));
+    };
+    static_assert(sizeof(Vector) == 3 * sizeof(float));
+    for (; i + 4 <= count; i += 4) {
+        // Four x, y, z from x0 y0 z0 x1 | y1 z1 x2 y2 | z2 x3 y3 z3.
+        const float* in = &positions[i].x;
+        const __m128 a = _mm_loadu_ps(in), b = _mm_loadu_ps(in + 4), c = _mm_loadu_ps(in + 8);
+        const __m128 x = _mm_shuffle_ps(a, _mm_shuffle_ps(b, c, _MM_SHUFFLE(1, 1, 2, 2)), _MM_SHUFFLE(2, 0, 3, 0));
+        const __m128 y = _mm_shuffle_ps(_mm_shuffle_ps(a, b, _MM_SHUFFLE(0, 0, 1, 1)),
+                                        _mm_shuffle_ps(b, c, _MM_SHUFFLE(2, 2, 3, 3)), _MM_SHUFFLE(2, 0, 2, 0));
+        const __m128 z = _mm_shuffle_ps(_mm_shuffle_ps(a, b, _MM_SHUFFLE(1, 1, 2, 2)), c, _MM_SHUFFLE(3, 0, 2, 0));
+        auto row = [&](__m128 k0, __m128 k1, __m128 k2, __m128 k3) {
+            return _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(x, k0), _mm_mul_ps(y, k1)), _mm_mul_ps(z, k2)), k3);
+        };
+        const __m128 vx = row(m00, m10, m20, m30), vy = row(m01, m11, m21, m31), vz = row(m02, m12, m22, m32);
+        alignas(16) float px[4], py[4], pz[4];
+        _mm_store_ps(px, vx), _mm_store_ps(py, vy), _mm_store_ps(pz, vz);
+        for (int k = 0; k < 4; ++k) out[i + size_t(k)] = {px[k], py[k], pz[k]};
+        if (!codes) continue;
+        const __m128 sx = _mm_mul_ps(scale, vx), sy = _mm_mul_ps(scale, vy);
+        const __m128 wz = _mm_mul_ps(guard_w, vz), hz = _mm_mul_ps(guard_h, vz);
+        __m128i code = _mm_or_si128(bit(_mm_cmplt_ps(vz, front), NEAR), bit(_mm_cmpgt_ps(vz, back), FAR));
+        code = _mm_or_si128(code, bit(_mm_cmplt_ps(_mm_add_ps(sx, wz), zero), LEFT));
+        code = _mm_or_si128(code, bit(_mm_cmplt_ps(_mm_sub_ps(wz, sx), zero), RIGHT));
+        code = _mm_or_si128(code, bit(_mm_cmplt_ps(_mm_sub_ps(hz, sy), zero), TOP));
+        code = _mm_or_si128(code, bit(_mm_cmplt_ps(_mm_add_ps(hz, sy), zero), BOTTOM));
+        code = _mm_packus_epi16(_mm_packs_epi32(code, code), code);
+        const uint32_t four = uint32_t(_mm_cvtsi128_si32(code));
+        std::memcpy(codes + i, &four, sizeof four);
+    }
+#endif
+    for (; i < count; ++i) {
+        out[i] = transform_point(positions[i], mv);
+        if (codes) codes[i] = outcode(out[i]);
+    }
+}
+
 // Clips poly_[0..count) against the planes in the mask; returns the new count.
 int Renderer::clip(int count, uint32_t planes) {
     auto distance = [&](int plane, const Vector& p) {
@@ -432,21 +499,8 @@ void Renderer::draw_instance(const Instance& in) {
 
     // Grown, never shrunk: the course's big meshes and its small ones take turns.
     if (view_positions_.size() < positions.size()) view_positions_.resize(positions.size());
-    for (size_t i = 0; i < positions.size(); ++i) view_positions_[i] = transform_point(positions[i], mv);
-    if (!in.inside) {
-        if (outcodes_.size() < positions.size()) outcodes_.resize(positions.size());
-        for (size_t i = 0; i < positions.size(); ++i) {
-            const Vector& p = view_positions_[i];
-            uint8_t code = 0;
-            if (p.z < front_) code |= 1 << NEAR;
-            if (p.z > back_) code |= 1 << FAR;
-            if (scale_ * p.x + guard_w_ * p.z < 0) code |= 1 << LEFT;
-            if (guard_w_ * p.z - scale_ * p.x < 0) code |= 1 << RIGHT;
-            if (guard_h_ * p.z - scale_ * p.y < 0) code |= 1 << TOP;
-            if (guard_h_ * p.z + scale_ * p.y < 0) code |= 1 << BOTTOM;
-            outcodes_[i] = code;
-        }
-    }
+    if (!in.inside && outcodes_.size() < positions.size()) outcodes_.resize(positions.size());
+    to_view(positions.data(), positions.size(), mv, in.inside ? nullptr : outcodes_.data());
     // A mirroring transform turns every face's corners the other way round
     // on screen: its fronts are then the sides from which they run anticlockwise.
     float front_sign = determinant(mv) < 0 ? -1.0f : 1.0f;

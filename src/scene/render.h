@@ -129,6 +129,11 @@ private:
     void keep_lighting(const MeshBuilder& mesh, const Matrix& world);
     // Notes the lights of this render; kept lighting from other lights is stale.
     void check_lights();
+    // Which of the clip planes (bits by Plane) a view-space point lies outside.
+    uint8_t outcode(const Vector& p) const;
+    // Fills view_positions_[0..count) from `positions` and, unless null,
+    // their outcodes into `codes`.
+    void to_view(const Vector* positions, size_t count, const Matrix& mv, uint8_t* codes);
     int clip(int count, uint32_t planes);
     template <typename Screen>
     void to_screen(const Vector& p, Screen& s) const;
