@@ -350,22 +350,22 @@ void Renderer::keep_lighting(const MeshBuilder& mesh, const Matrix& world) {
     kept_stamp_ = k->stamp;
 }
 
-inline uint8_t Renderer::outcode(const Vector& p) const {
+uint8_t outcode(const Vector& p, const ClipPlanes& c) {
     uint8_t code = 0;
-    if (p.z < front_) code |= 1 << NEAR;
-    if (p.z > back_) code |= 1 << FAR;
-    if (scale_ * p.x + guard_w_ * p.z < 0) code |= 1 << LEFT;
-    if (guard_w_ * p.z - scale_ * p.x < 0) code |= 1 << RIGHT;
-    if (guard_h_ * p.z - scale_ * p.y < 0) code |= 1 << TOP;
-    if (guard_h_ * p.z + scale_ * p.y < 0) code |= 1 << BOTTOM;
+    if (p.z < c.front) code |= 1 << NEAR;
+    if (p.z > c.back) code |= 1 << FAR;
+    if (c.scale * p.x + c.guard_w * p.z < 0) code |= 1 << LEFT;
+    if (c.guard_w * p.z - c.scale * p.x < 0) code |= 1 << RIGHT;
+    if (c.guard_h * p.z - c.scale * p.y < 0) code |= 1 << TOP;
+    if (c.guard_h * p.z + c.scale * p.y < 0) code |= 1 << BOTTOM;
     return code;
 }
 
 // Four positions a step where the machine can, with the numbers of
 // transform_point and outcode: a course's meshes have thousands, most of
 // them on faces that go no further than these.
-void Renderer::to_view(const Vector* positions, size_t count, const Matrix& mv, uint8_t* codes) {
-    Vector* out = view_positions_.data();
+void to_view(const Vector* positions, size_t count, const Matrix& mv, const ClipPlanes& planes, Vector* out,
+             uint8_t* codes) {
     size_t i = 0;
 #if defined(__SSE2__)
     const auto& m = mv.m;
@@ -373,8 +373,8 @@ void Renderer::to_view(const Vector* positions, size_t count, const Matrix& mv, 
                  m30 = _mm_set1_ps(m[3][0]), m01 = _mm_set1_ps(m[0][1]), m11 = _mm_set1_ps(m[1][1]),
                  m21 = _mm_set1_ps(m[2][1]), m31 = _mm_set1_ps(m[3][1]), m02 = _mm_set1_ps(m[0][2]),
                  m12 = _mm_set1_ps(m[1][2]), m22 = _mm_set1_ps(m[2][2]), m32 = _mm_set1_ps(m[3][2]);
-    const __m128 front = _mm_set1_ps(front_), back = _mm_set1_ps(back_), scale = _mm_set1_ps(scale_),
-                 guard_w = _mm_set1_ps(guard_w_), guard_h = _mm_set1_ps(guard_h_), zero = _mm_setzero_ps();
+    const __m128 front = _mm_set1_ps(planes.front), back = _mm_set1_ps(planes.back), scale = _mm_set1_ps(planes.scale),
+                 guard_w = _mm_set1_ps(planes.guard_w), guard_h = _mm_set1_ps(planes.guard_h), zero = _mm_setzero_ps();
     auto bit = [](__m128 where, int plane) {
         return _mm_and_si128(_mm_castps_si128(where), _mm_set1_epi32(1 << plane));
     };
@@ -409,7 +409,7 @@ void Renderer::to_view(const Vector* positions, size_t count, const Matrix& mv, 
 #endif
     for (; i < count; ++i) {
         out[i] = transform_point(positions[i], mv);
-        if (codes) codes[i] = outcode(out[i]);
+        if (codes) codes[i] = outcode(out[i], planes);
     }
 }
 
@@ -500,7 +500,8 @@ void Renderer::draw_instance(const Instance& in) {
     // Grown, never shrunk: the course's big meshes and its small ones take turns.
     if (view_positions_.size() < positions.size()) view_positions_.resize(positions.size());
     if (!in.inside && outcodes_.size() < positions.size()) outcodes_.resize(positions.size());
-    to_view(positions.data(), positions.size(), mv, in.inside ? nullptr : outcodes_.data());
+    to_view(positions.data(), positions.size(), mv, ClipPlanes{front_, back_, scale_, guard_w_, guard_h_},
+            view_positions_.data(), in.inside ? nullptr : outcodes_.data());
     // A mirroring transform turns every face's corners the other way round
     // on screen: its fronts are then the sides from which they run anticlockwise.
     float front_sign = determinant(mv) < 0 ? -1.0f : 1.0f;

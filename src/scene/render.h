@@ -14,6 +14,20 @@
 
 namespace scene::detail {
 
+// The planes a view-space point is clipped against: the front and back
+// planes and the four sides widened by the guard band (scale * x against
+// guard_w * z, scale * y against guard_h * z).
+struct ClipPlanes {
+    float front, back, scale, guard_w, guard_h;
+};
+// Bit k set: the point lies outside plane k (near, far, left, right, top, bottom).
+uint8_t outcode(const Vector& p, const ClipPlanes& planes);
+// out[k] = transform_point(positions[k], mv) and, unless codes is null,
+// codes[k] = outcode(out[k], planes), for k < count: a few at a time where
+// the machine can, with the same numbers.
+void to_view(const Vector* positions, size_t count, const Matrix& mv, const ClipPlanes& planes, Vector* out,
+             uint8_t* codes);
+
 class Renderer {
 public:
     Result render(Viewport& viewport, Frame* scene);
@@ -129,11 +143,6 @@ private:
     void keep_lighting(const MeshBuilder& mesh, const Matrix& world);
     // Notes the lights of this render; kept lighting from other lights is stale.
     void check_lights();
-    // Which of the clip planes (bits by Plane) a view-space point lies outside.
-    uint8_t outcode(const Vector& p) const;
-    // Fills view_positions_[0..count) from `positions` and, unless null,
-    // their outcodes into `codes`.
-    void to_view(const Vector* positions, size_t count, const Matrix& mv, uint8_t* codes);
     int clip(int count, uint32_t planes);
     template <typename Screen>
     void to_screen(const Vector& p, Screen& s) const;

@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
+#include <random>
 #include <utility>
+#include <vector>
 
 #include "scene/image_file.h"
+#include "scene/render.h"
 #include "scene_fixture.h"
 
 namespace {
@@ -344,6 +348,44 @@ TEST_F(RenderTest, FacesCrossingTheNearPlaneAreCutThere) {
     render();
     EXPECT_EQ(memory.at(32, 20), 0);
     EXPECT_EQ(viewport->stats().visuals_culled, 2u);
+}
+
+// A mesh's positions go into view space a few at a time: every position,
+// wherever it falls among those few and however many there are, must get
+// the numbers transform_point and outcode give it alone, on each side of
+// every clip plane.
+TEST(RenderPositions, AFewAtATimeGiveWhatOneAtATimeGives) {
+    using namespace scene;
+    Matrix mv = Matrix::from_rows({0.8f, 0.1f, -0.6f}, {-0.2f, 0.97f, 0.05f}, {0.6f, 0.2f, 0.77f}, {15, -40, 220});
+    const detail::ClipPlanes planes{1, 1300, 320, 384, 239};
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<float> at(-2500, 2500);
+    std::vector<Vector> positions;
+    for (int k = 0; k < 400; ++k) positions.push_back({at(rng), at(rng), at(rng)});
+    // And some about the eye, either side of the front plane.
+    const Matrix back_to_world = inverse(mv);
+    std::uniform_real_distribution<float> near(-3, 3);
+    for (int k = 0; k < 100; ++k) positions.push_back(transform_point({near(rng), near(rng), near(rng)}, back_to_world));
+    unsigned planes_seen = 0;
+    for (size_t count : {size_t(0), size_t(1), size_t(3), size_t(4), size_t(5), size_t(7), size_t(8), size_t(11),
+                         positions.size()}) {
+        for (size_t from : {size_t(0), size_t(1), size_t(2)}) {
+            if (from + count > positions.size()) continue;
+            std::vector<Vector> out(count + 1, Vector{-7, -7, -7});
+            std::vector<uint8_t> codes(count + 1, 0xAA);
+            detail::to_view(positions.data() + from, count, mv, planes, out.data(), codes.data());
+            for (size_t k = 0; k < count; ++k) {
+                const Vector want = transform_point(positions[from + k], mv);
+                ASSERT_EQ(std::memcmp(&out[k], &want, sizeof want), 0) << count << " from " << from << ", " << k;
+                ASSERT_EQ(codes[k], detail::outcode(want, planes)) << count << " from " << from << ", " << k;
+                planes_seen |= codes[k];
+            }
+            EXPECT_EQ(codes[count], 0xAA) << "nothing past the last";
+            EXPECT_EQ(out[count].x, -7) << "nothing past the last";
+            detail::to_view(positions.data() + from, count, mv, planes, out.data(), nullptr);  // no codes asked for
+        }
+    }
+    EXPECT_EQ(planes_seen, 63u) << "positions outside each of the six planes";
 }
 
 TEST_F(RenderTest, NothingIsDrawnOutsideTheViewportRectangle) {
