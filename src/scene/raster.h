@@ -1,8 +1,10 @@
 // The triangle rasterizer: fills screen-space polygons into a 5-6-5 target
 // with a 16-bit depth buffer. Internal to the scene layer.
 #pragma once
+#include <algorithm>
+#include <array>
+#include <chrono>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <vector>
 
@@ -45,6 +47,34 @@ struct RasterTarget {
     uint64_t strip_mask = 1;
 };
 
+// Whether a polygon whose corners lie between rows `top` and `bottom` (in
+// pixels) may draw a pixel in one of a target's strips, with a row to spare
+// either way for the rounding; the strips' pattern is worked out once.
+class StripTest {
+public:
+    StripTest() = default;
+    explicit StripTest(const RasterTarget& target);
+    bool touches(float top, float bottom) const {
+        int32_t row_first = clip_y0_, row_end = clip_y1_;
+        if (top >= -1.0e6f && bottom <= 1.0e6f) {  // else (far off or not a number) every row
+            // A row more either way than the truncated ends covers the rounding.
+            row_first = std::max(row_first, int32_t(top) - 2);
+            row_end = std::min(row_end, int32_t(bottom) + 2);
+        }
+        if (row_first >= row_end) return false;
+        const int32_t first = row_first >> shift_, last = (row_end - 1) >> shift_;
+        if (last < 64) return ((near_ >> first) & (~uint64_t(0) >> (63 - (last - first)))) != 0;
+        return touches_far(first, last);
+    }
+
+private:
+    bool drawn(int32_t strip) const;
+    bool touches_far(int32_t first, int32_t last) const;
+    int32_t clip_y0_ = 0, clip_y1_ = 0, shift_ = 4, period_ = 1;
+    uint64_t mask_ = 1;
+    uint64_t near_ = ~uint64_t(0);  // bit s: strip s (of the first 64) drawn
+};
+
 struct RasterFace {
     const Texture::Texels* texture = nullptr;
     bool perspective = false;
@@ -75,75 +105,71 @@ bool set_eight_pixel_steps(bool on);
 
 namespace scene::detail {
 
-// Draws the polygons given to it, in the order given, by one thread or by
-// several: each thread draws its own strips of rows of every polygon, so the
-// pixels are the same for any number of threads. With one thread each
-// polygon is drawn as it is added; with more the helpers draw their strips
-// of each polygon while the caller goes on adding, and the caller draws its
-// own strips at the end.
-class RasterQueue {
+// The threads that draw a render: with several, each thread works out the
+// whole render and draws only its own strips of rows, so the pixels are the
+// same for any number of threads.
+class RasterThreads {
 public:
-    RasterQueue();
-    ~RasterQueue();
-    RasterQueue(const RasterQueue&) = delete;
-    RasterQueue& operator=(const RasterQueue&) = delete;
+    RasterThreads();
+    ~RasterThreads();
+    RasterThreads(const RasterThreads&) = delete;
+    RasterThreads& operator=(const RasterThreads&) = delete;
 
     // 1 .. max_render_threads; a number the machine cannot start threads for
     // falls back to fewer.
     void set_threads(int count);
     int threads() const { return threads_; }
 
-    // Wakes the helpers when polygons are soon to come (a render is about to
-    // start), so they are awake by the time the first is added.
+    // Wakes the helpers when a render is soon to come, so they are awake by
+    // the time it starts.
     void nudge();
     // Sets the rectangle [x0, x1) x [y0, y1) of the target's depth to the
     // farthest and, with `picture`, its pixels to `background`; returns when
-    // done. Not while polygons are being added. Each thread clears the
-    // strips it will draw, so they are in its own cache when it does.
+    // done. Each thread clears the strips it will draw, so they are in its
+    // own cache when it does.
     void clear(const RasterTarget& target, int32_t x0, int32_t y0, int32_t x1, int32_t y1, bool picture,
                uint16_t background);
-    void add(const RasterTarget& target, const RasterFace& face, const ScreenVertex* v, int count);
-    // Returns when everything added has been drawn.
-    void finish();
+
+    // What each thread does of a render: draw(thread, strips) is called on
+    // every thread at once, `strips` the render's target narrowed to the
+    // rows that thread draws (all of them with one thread).
+    struct Job {
+        virtual void draw(int thread, const RasterTarget& strips) = 0;
+    };
+    // Runs `job` over `target` and returns when every thread is done. Short
+    // rows may be held back within a thread's part (hold_short_rows), and
+    // are drawn by the time it returns.
+    void run(const RasterTarget& target, Job& job);
 
 private:
-    struct Command {
-        RasterFace face;
-        const RasterTarget* target;
-        int32_t strip_first, strip_last;  // the strips of rows the polygon may touch
-        uint32_t first, count;            // in the chunk's vertices
-    };
-    struct Chunk;
     struct Workers;
-    // Draws this thread's strips of the commands from the first chunk on,
-    // as they are published, until the caller has finished adding.
-    void draw_strips(int thread, uint64_t mask);
     struct ClearJob;
+    // One thread's part of the render being run.
+    void run_part(int thread, uint64_t mask);
     static void clear_strips(const ClearJob& job, uint64_t mask, int period);
-    void publish();
-    // One thread: draws the short rows its faces hold back, and holds no more until the next add.
-    void draw_held_rows();
-    // Wakes the helpers that sleep for something new.
-    void moved_on();
-    void start_chunk();
     // Keeps the helpers off the processor the caller runs on. Woken after a
     // rest between frames, a helper may otherwise be put on the caller's
     // own processor (in a virtual machine an idle one can look busy), and
     // waits there for milliseconds until the caller's turn ends.
     void keep_helpers_away();
-    // Which strips each thread draws: the caller, which also works out the
-    // polygons, takes fewer when it finished last.
+    // Which strips each thread draws: the caller's share first, then the
+    // rest split between the helpers.
     uint64_t strip_mask(int thread) const;
+    // Moves a strip to or from the caller for the next render, from how
+    // long its own part took and how long the helpers went on after it.
+    void share_out(std::chrono::steady_clock::duration own, std::chrono::steady_clock::duration lag);
 
     int threads_ = 1;
-    int period_ = 1;       // strips dealt out in turns of this many
+    int period_ = 1;        // strips dealt out in turns of this many
     int caller_share_ = 1;  // strips of each turn the caller draws
-    bool started_ = false;  // commands were added since the last finish
-    bool holding_ = false;  // one thread: its faces may hold short rows until finish
-    std::vector<std::unique_ptr<Chunk>> chunks_;
-    size_t chunk_index_ = 0;  // the chunk being filled
-    uint32_t unpublished_ = 0;
-    std::deque<RasterTarget> targets_;
+    // How long a render took lately with each share (seen: when, counted
+    // in shares_seen_; 0: not yet).
+    struct ShareTime {
+        double seconds = 0;
+        uint32_t seen = 0;
+    };
+    std::array<ShareTime, 65> share_times_{};
+    uint32_t shares_seen_ = 0;
     std::unique_ptr<Workers> workers_;
 };
 

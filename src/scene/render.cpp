@@ -76,7 +76,7 @@ Result Renderer::clear(Viewport& viewport, bool picture, int32_t x1, int32_t y1,
     if (cx0 >= cx1 || cy0 >= cy1) return ok;
     uint16_t background = 0;
     if (picture && viewport.camera()) background = to_565(viewport.camera()->scene_root()->scene_background());
-    queue_.clear(t, cx0, cy0, cx1, cy1, picture, background);
+    threads_.clear(t, cx0, cy0, cx1, cy1, picture, background);
     return ok;
 }
 
@@ -479,7 +479,7 @@ void Renderer::submit(const RasterFace& face, int count, bool defer) {
         deferred_vertices_.insert(deferred_vertices_.end(), screen_.begin(), screen_.begin() + count);
         return;
     }
-    queue_.add(target_, face, screen_.data(), count);
+    draw_polygon(target_, face, screen_.data(), count);
 }
 
 void Renderer::draw_instance(const Instance& in) {
@@ -555,6 +555,21 @@ void Renderer::draw_instance(const Instance& in) {
         }
         normal = normal * front_sign;
         if (!(dot(normal, v0) < 0)) continue;
+        // A thread drawing its own strips of rows passes over a face that
+        // lies wholly outside them before lighting it (counting it drawn, as
+        // the thread that draws it does).
+        if (!or_code && target_.strip_period > 1) {
+            float top = projected(fc[0].position).y, bottom = top;
+            for (uint32_t k = 1; k < n; ++k) {
+                const float y = projected(fc[k].position).y;
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+            if (!strips_.touches(top, bottom)) {
+                ++stats.faces_drawn;
+                if (blend_ && sort_blended_ && color_alpha(f.color) < 255) ++stats.transparent_faces;
+                continue;
+            }
+        }
 
         const Texture::Texels* texels = f.texture >= 0 ? texels_[size_t(f.texture)] : nullptr;
         const FaceLighting& fl = face_lighting_[size_t(f.material + 1) * 2 + (texels ? 1 : 0)];
@@ -646,8 +661,8 @@ Result Renderer::render(Viewport& viewport, Frame* scene) {
     plane_normals_[3] = normalize({0, scale_, guard_h_});
     view_ = inverse(camera->world_transform());
 
-    queue_.set_threads(render_threads());
-    queue_.nudge();
+    threads_.set_threads(render_threads());
+    threads_.nudge();
     TextureQuality tq = device_->texture_quality();
     bilinear_ = tq == TextureQuality::linear || tq == TextureQuality::mip_linear;
     mono_ = device_->color_model() == color_model::mono;
@@ -682,16 +697,9 @@ Result Renderer::render(Viewport& viewport, Frame* scene) {
     lights_.clear();
     point_lights_ = false;
     instances_.clear();
-    deferred_.clear();
-    deferred_vertices_.clear();
     gather(scene, scene->parent() ? scene->parent()->world_transform() : Matrix{});
     check_lights();
-    // Kept lighting of meshes not drawn for a while goes.
-    if (++renders_ % 64 == 0)
-        for (auto it = kept_.begin(); it != kept_.end();) {
-            std::erase_if(it->second, [&](const KeptLighting& k) { return renders_ - k.used > 64; });
-            it = it->second.empty() ? kept_.erase(it) : std::next(it);
-        }
+    ++renders_;
 
     // Opaque work near to far, so that hidden pixels fail the depth test
     // early. A visual around the eye (the sky dome) comes last: its centre
@@ -702,14 +710,69 @@ Result Renderer::render(Viewport& viewport, Frame* scene) {
               [](const Instance& a, const Instance& b) { return a.depth < b.depth; });
     if (!blend_ || sort_blended_)
         std::stable_partition(instances_.begin(), instances_.end(), [](const Instance& in) { return !in.holds_eye; });
-    for (const Instance& in : instances_) draw_instance(in);
 
+    // Several threads: each works out the whole render with a renderer of
+    // its own and draws its own strips of rows. What the meshes and
+    // textures work out when first asked is worked out here, before the
+    // threads share them.
+    const int threads = threads_.threads();
+    while (int(helpers_.size()) < threads - 1) {
+        std::unique_ptr<Renderer> helper(new (std::nothrow) Renderer);
+        if (!helper) break;
+        helpers_.push_back(std::move(helper));
+    }
+    if (int(helpers_.size()) < threads - 1) threads_.set_threads(int(helpers_.size()) + 1);
+    if (threads_.threads() > 1) {
+        for (const Instance& in : instances_) {
+            in.mesh->first_equal_normals();
+            for (const auto& t : in.mesh->textures()) t->texels();
+        }
+        for (int k = 1; k < threads_.threads(); ++k) helpers_[size_t(k - 1)]->share_render(*this);
+    }
+    struct Parts : RasterThreads::Job {
+        Renderer& main;
+        explicit Parts(Renderer& r) : main(r) {}
+        void draw(int thread, const RasterTarget& strips) override {
+            Renderer& r = thread == 0 ? main : *main.helpers_[size_t(thread - 1)];
+            r.draw_part(strips, main.instances_);
+        }
+    } parts(*this);
+    threads_.run(target_, parts);
+    return ok;
+}
+
+void Renderer::share_render(const Renderer& main) {
+    stats = {};
+    device_ = main.device_;
+    view_ = main.view_;
+    front_ = main.front_, back_ = main.back_, scale_ = main.scale_;
+    centre_x_ = main.centre_x_, centre_y_ = main.centre_y_, guard_w_ = main.guard_w_, guard_h_ = main.guard_h_;
+    std::copy(std::begin(main.plane_normals_), std::end(main.plane_normals_), plane_normals_);
+    mono_ = main.mono_, blend_ = main.blend_, sort_blended_ = main.sort_blended_, bilinear_ = main.bilinear_;
+    shades_ = main.shades_;
+    vertex_fog_ = main.vertex_fog_, fog_start_ = main.fog_start_, fog_end_ = main.fog_end_;
+    ambient_ = main.ambient_;
+    lights_ = main.lights_;
+    point_lights_ = main.point_lights_;
+    lights_seen_ = main.lights_seen_;
+    renders_ = main.renders_;
+}
+
+void Renderer::draw_part(const RasterTarget& target, const std::vector<Instance>& instances) {
+    target_ = target;
+    strips_ = StripTest(target);
+    // Kept lighting of meshes not drawn for a while goes.
+    if (renders_ % 64 == 0)
+        for (auto it = kept_.begin(); it != kept_.end();) {
+            std::erase_if(it->second, [&](const KeptLighting& k) { return renders_ - k.used > 64; });
+            it = it->second.empty() ? kept_.erase(it) : std::next(it);
+        }
+    deferred_.clear();
+    deferred_vertices_.clear();
+    for (const Instance& in : instances) draw_instance(in);
     std::stable_sort(deferred_.begin(), deferred_.end(),
                      [](const Deferred& a, const Deferred& b) { return a.depth > b.depth; });
-    for (const Deferred& d : deferred_)
-        queue_.add(target_, d.face, deferred_vertices_.data() + d.first, int(d.count));
-    queue_.finish();
-    return ok;
+    for (const Deferred& d : deferred_) draw_polygon(target_, d.face, deferred_vertices_.data() + d.first, int(d.count));
 }
 
 }  // namespace scene::detail

@@ -6,6 +6,7 @@
 // from render to render. Internal to the scene layer.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -128,6 +129,11 @@ private:
     // buffer when the target has none).
     Result target_for(Viewport& viewport, RasterTarget& out);
     void gather(Frame* frame, const Matrix& parent_world);
+    // Takes the view, lights and drawing modes of `main`'s render, to draw a part of it.
+    void share_render(const Renderer& main);
+    // Draws the instances (in order) and then the blended faces, the rows of
+    // `target` only.
+    void draw_part(const RasterTarget& target, const std::vector<Instance>& instances);
     void draw_instance(const Instance& in);
     // Starts the caches for an instance of `positions` positions and `normals` normals.
     void begin_instance(size_t positions, size_t normals);
@@ -155,6 +161,7 @@ private:
     // Per render.
     Device* device_ = nullptr;
     RasterTarget target_;
+    StripTest strips_;  // the target's strips, when it draws some
     Matrix view_;
     float front_ = 1, back_ = 100, scale_ = 1, centre_x_ = 0, centre_y_ = 0, guard_w_ = 0, guard_h_ = 0;
     Vector plane_normals_[4];  // left, right, top, bottom (unit, view space)
@@ -205,7 +212,10 @@ private:
     std::vector<Deferred> deferred_;
     std::vector<uint16_t> own_depth_;
     int32_t own_depth_width_ = 0;
-    RasterQueue queue_;
+    RasterThreads threads_;
+    // With several threads, each helper thread's own renderer (its caches
+    // and scratch), drawing its strips of the render.
+    std::vector<std::unique_ptr<Renderer>> helpers_;
 };
 
 }  // namespace scene::detail

@@ -149,9 +149,9 @@ TEST(RasterSteps, EightPixelStepsDrawWhatFourPixelStepsDraw) {
 }
 
 // A face drawn eight pixels a step may keep its last short row back to
-// share a step with the first of the next face of its kind, where the queue
-// lets it: tiny faces whose rows meet on the same lines, over each other, and
-// with faces of other kinds or colours between, must come out as they do
+// share a step with the first of the next face of its kind, while short rows
+// are held: tiny faces whose rows meet on the same lines, over each other,
+// and with faces of other kinds or colours between, must come out as they do
 // drawn one at a time.
 TEST(RasterSteps, FacesSharingAStepDrawWhatTheyDrawOneAtATime) {
     using namespace scene::detail;
@@ -170,9 +170,8 @@ TEST(RasterSteps, FacesSharingAStepDrawWhatTheyDrawOneAtATime) {
                  {"tiny faces over each other", true, false},
                  {"other kinds between", true, true},
                  {"a grid with other kinds", false, true}};
-    auto draw = [&](const Case& c, bool queued, std::vector<uint16_t>& pixels, std::vector<uint16_t>& depth) {
+    auto draw = [&](const Case& c, bool held, std::vector<uint16_t>& pixels, std::vector<uint16_t>& depth) {
         const RasterTarget t = fogged_target(pixels, depth, W, H, 0x0841, 20, 200, 9);
-        RasterQueue queue;
         std::mt19937 rng(11);
         std::uniform_real_distribution<float> Z(5, 250), U(0, 4), P(0, 1);
         auto corner = [&](float x, float y, float z) {
@@ -193,9 +192,9 @@ TEST(RasterSteps, FacesSharingAStepDrawWhatTheyDrawOneAtATime) {
                 else if (roll < 0.3f) face.perspective = false;
             }
             const ScreenVertex v[3] = {a, b, d};
-            if (queued) queue.add(t, face, v, 3);
-            else draw_polygon(t, face, v, 3);
+            draw_polygon(t, face, v, 3);
         };
+        hold_short_rows(held);
         if (c.over_each_other) {
             // Each near the last, wandering over the target.
             std::uniform_real_distribution<float> D(-4, 4);
@@ -219,7 +218,7 @@ TEST(RasterSteps, FacesSharingAStepDrawWhatTheyDrawOneAtATime) {
                     put(at(i, j), at(i + 1, j + 1), at(i + 1, j));
                 }
         }
-        if (queued) queue.finish();
+        hold_short_rows(false);
     };
     for (const Case& c : cases) {
         std::vector<uint16_t> alone, alone_depth, shared, shared_depth;
@@ -230,9 +229,9 @@ TEST(RasterSteps, FacesSharingAStepDrawWhatTheyDrawOneAtATime) {
     }
 }
 
-// The thread queue on its own: thousands of small triangles (more than the
-// queue keeps in one piece) and a polygon of more corners than it keeps
-// together, which it hands on as several fans from the same first corner.
+// The threads on their own, each drawing its strips of the same polygons:
+// thousands of small triangles and a fan of thousands of corners, whose
+// triangles each thread sets up for its own rows.
 TEST(RasterThreads, ThousandsOfPolygonsAndAHugeOneDrawTheSamePixelsByAnyNumberOfThreads) {
     using namespace scene::detail;
     const int W = 160, H = 120;
@@ -249,8 +248,8 @@ TEST(RasterThreads, ThousandsOfPolygonsAndAHugeOneDrawTheSamePixelsByAnyNumberOf
         t.depth_scale = 65535.0f / 299;
         RasterFace face;
         face.gouraud = true;
-        RasterQueue queue;
-        queue.set_threads(threads);
+        RasterThreads drawing;
+        drawing.set_threads(threads);
         std::mt19937 rng(5);
         std::uniform_real_distribution<float> X(-10, W + 10), Y(-10, H + 10), D(-6, 6), Z(2, 100), C(0, 255);
         auto corner = [&](float x, float y, float z) {
@@ -259,11 +258,10 @@ TEST(RasterThreads, ThousandsOfPolygonsAndAHugeOneDrawTheSamePixelsByAnyNumberOf
             v.r = C(rng), v.g = C(rng), v.b = C(rng);
             return v;
         };
+        std::vector<ScreenVertex> small;
         for (int n = 0; n < 3000; ++n) {
             float x = X(rng), y = Y(rng);
-            ScreenVertex v[3] = {corner(x + D(rng), y + D(rng), Z(rng)), corner(x + D(rng), y + D(rng), Z(rng)),
-                                 corner(x + D(rng), y + D(rng), Z(rng))};
-            queue.add(t, face, v, 3);
+            for (int k = 0; k < 3; ++k) small.push_back(corner(x + D(rng), y + D(rng), Z(rng)));
         }
         // Round and round a hexagon from its centre, each wedge nearer than
         // the last, so the picture shows the last six.
@@ -272,8 +270,17 @@ TEST(RasterThreads, ThousandsOfPolygonsAndAHugeOneDrawTheSamePixelsByAnyNumberOf
             float a = float(k % 6) * 1.0471976f;
             disc.push_back(corner(80 + 50 * std::cos(a), 60 + 50 * std::sin(a), 95 - 0.02f * float(k)));
         }
-        queue.add(t, face, disc.data(), int(disc.size()));
-        queue.finish();
+        struct Polygons : RasterThreads::Job {
+            const std::vector<ScreenVertex> &small, &disc;
+            RasterFace face;
+            Polygons(const std::vector<ScreenVertex>& s, const std::vector<ScreenVertex>& d, RasterFace f)
+                : small(s), disc(d), face(f) {}
+            void draw(int, const RasterTarget& strips) override {
+                for (size_t i = 0; i < small.size(); i += 3) draw_polygon(strips, face, &small[i], 3);
+                draw_polygon(strips, face, disc.data(), int(disc.size()));
+            }
+        } polygons(small, disc, face);
+        drawing.run(t, polygons);
     };
     std::vector<uint16_t> one_pixels, one_depth;
     draw(1, one_pixels, one_depth);
@@ -286,7 +293,7 @@ TEST(RasterThreads, ThousandsOfPolygonsAndAHugeOneDrawTheSamePixelsByAnyNumberOf
     }
 }
 
-// The queue's clear, which each thread does for its own strips: together
+// The threads' clear, which each thread does for its own strips: together
 // they clear the rectangle asked for and nothing else, with renders in
 // between, whatever the number of threads.
 TEST(RasterThreads, ClearsExactlyTheRectangleAskedForByAnyNumberOfThreads) {
@@ -303,8 +310,8 @@ TEST(RasterThreads, ClearsExactlyTheRectangleAskedForByAnyNumberOfThreads) {
         t.pixels = pixels.data(), t.pitch = pitch, t.depth = depth.data(), t.depth_pitch = pitch;
         t.clip_x1 = W, t.clip_y1 = H;
         t.depth_scale = 65535.0f / 299;
-        RasterQueue queue;
-        queue.set_threads(threads);
+        RasterThreads drawing;
+        drawing.set_threads(threads);
         for (size_t k = 0; k < std::size(clears); ++k) {
             const Clear& c = clears[k];
             for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint16_t(i * 31 + k), depth[i] = uint16_t(i * 17 + k);
@@ -315,17 +322,20 @@ TEST(RasterThreads, ClearsExactlyTheRectangleAskedForByAnyNumberOfThreads) {
                     want_depth[size_t(y) * pitch + x] = 0xFFFF;
                     if (c.picture) want_pixels[size_t(y) * pitch + x] = background;
                 }
-            queue.clear(t, c.x0, c.y0, c.x1, c.y1, c.picture, background);
+            drawing.clear(t, c.x0, c.y0, c.x1, c.y1, c.picture, background);
             EXPECT_EQ(pixels, want_pixels) << threads << " threads, clear " << k;
             EXPECT_EQ(depth, want_depth) << threads << " threads, clear " << k;
 
             // A render between clears, so the helpers go from clearing to drawing and back.
-            RasterFace face;
-            ScreenVertex v[3] = {};
-            for (ScreenVertex& corner : v) corner.z = 50, corner.invz = 0.02f, corner.r = 200;
-            v[1].x = W, v[2].y = H;
-            queue.add(t, face, v, 3);
-            queue.finish();
+            struct Triangle : RasterThreads::Job {
+                void draw(int, const RasterTarget& strips) override {
+                    ScreenVertex v[3] = {};
+                    for (ScreenVertex& corner : v) corner.z = 50, corner.invz = 0.02f, corner.r = 200;
+                    v[1].x = W, v[2].y = H;
+                    draw_polygon(strips, RasterFace{}, v, 3);
+                }
+            } triangle;
+            drawing.run(t, triangle);
         }
     }
 }
@@ -441,3 +451,39 @@ TEST_F(RasterFilterTest, LinearQualityFiltersBetweenTexelsAndKeyedTexelsKeepHard
 }
 
 }  // namespace
+
+// Whether a polygon between two rows may draw in a target's strips, against
+// a look at every row: for strips past the first 64, targets drawing every
+// strip or none, and rows far off or not a number.
+TEST(RasterThreads, TheStripTestAgreesWithALookAtEveryRow) {
+    using namespace scene::detail;
+    std::mt19937 rng(3);
+    std::uniform_int_distribution<int> period_of(1, 20), row(0, 1600), shift_of(3, 5);
+    std::uniform_real_distribution<float> at(-40, 1700), height(0, 60);
+    const float odd_rows[] = {std::nanf(""), -3e6f, 2e7f};
+    int touching = 0, missing = 0;
+    for (int n = 0; n < 3000; ++n) {
+        RasterTarget t;
+        t.band_shift = shift_of(rng);
+        t.strip_period = period_of(rng);
+        t.strip_mask = n % 7 == 0 ? 0 : std::uniform_int_distribution<uint64_t>()(rng);
+        t.clip_y0 = row(rng) / 4, t.clip_y1 = t.clip_y0 + row(rng);
+        float top = at(rng), bottom = top + height(rng);
+        if (n % 50 == 0) top = odd_rows[n / 50 % 3];
+        if (n % 70 == 0) bottom = odd_rows[n / 70 % 3];
+        int32_t first = t.clip_y0, end = t.clip_y1;
+        if (top >= -1.0e6f && bottom <= 1.0e6f) {
+            first = std::max(first, int32_t(top) - 2);
+            end = std::min(end, int32_t(bottom) + 2);
+        }
+        bool want = false;
+        for (int32_t y = first; y < end && !want; ++y)
+            want = t.strip_period == 1 || ((t.strip_mask >> ((y >> t.band_shift) % t.strip_period)) & 1) != 0;
+        EXPECT_EQ(StripTest(t).touches(top, bottom), want)
+            << "rows " << top << " to " << bottom << ", clip " << t.clip_y0 << " to " << t.clip_y1 << ", period "
+            << t.strip_period << ", mask " << t.strip_mask << ", shift " << t.band_shift;
+        (want ? touching : missing) += 1;
+    }
+    EXPECT_GT(touching, 500);
+    EXPECT_GT(missing, 500);
+}
