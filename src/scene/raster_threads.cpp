@@ -113,7 +113,7 @@ struct RasterThreads::Workers {
     std::atomic<uint64_t> nudges{0};      // moves on (under the lock) when a render is near
     int pending = 0;
     std::chrono::steady_clock::time_point all_done;  // when the last helper finished this render
-    bool quit = false;
+    std::atomic<bool> quit{false};  // set under the lock
     std::vector<std::thread> threads;
     // Per render, set before the helpers start.
     Job* job = nullptr;
@@ -169,7 +169,7 @@ void RasterThreads::set_threads(int count) {
                     // frame to wake.
                     awake = false;
                     auto until = std::chrono::steady_clock::now() + watch_for_render;
-                    while (w.generation == seen) {
+                    while (w.generation == seen && !w.quit.load(std::memory_order_relaxed)) {
                         if (w.clears.load(std::memory_order_acquire) != cleared) {
                             cleared = w.clears.load(std::memory_order_acquire);
                             clear_strips(w.clear_job, w.clear_masks[thread], period_);
@@ -304,8 +304,7 @@ void RasterThreads::run(const RasterTarget& target, Job& job) {
     }
     w.start.notify_all();
     const auto drawing_from = std::chrono::steady_clock::now();
-    w.masks[0] = strip_mask(0);
-    run_part(0, w.masks[0]);
+    run_part(0, strip_mask(0));
     const auto drawn = std::chrono::steady_clock::now();
     std::chrono::steady_clock::time_point helpers_done;
     {

@@ -45,8 +45,8 @@ scene::detail::RasterTarget fogged_target(std::vector<uint16_t>& pixels, std::ve
 
 // A small course: a lit, perspective-textured floor running into table fog,
 // a keyed cut-out, a blended pane and a few flat and Gouraud faces, drawn
-// into a 200 x 150 target by `threads` threads.
-void draw_course(MemoryTarget& memory, int threads, bool bilinear) {
+// into a 200 x 150 target by `threads` threads (the render's counts in `stats`).
+void draw_course(MemoryTarget& memory, int threads, bool bilinear, scene::Viewport::Stats* stats = nullptr) {
     scene::set_render_threads(threads);
     scene::Root* root = nullptr;
     scene::Frame *world = nullptr, *camera = nullptr, *sun_frame = nullptr;
@@ -108,24 +108,42 @@ void draw_course(MemoryTarget& memory, int threads, bool bilinear) {
     pane->set_color(scene::create_color_rgba(0.3f, 0.5f, 1, 0.5f));
     world->add_visual(pane);
 
+    // Small blended panes up the view, each within a few rows.
+    for (int k = 0; k < 8; ++k) {
+        const float x = float(k) * 6 - 24, y = float(k) * 2.5f - 4;
+        const scene::Vector small_at[4] = {{x, y + 1, 40}, {x + 3, y + 1, 40}, {x + 3, y, 40}, {x, y, 40}};
+        scene::MeshBuilder* small = textured_quad(root, small_at, 1, floor_tex);
+        small->set_color(scene::create_color_rgba(1, 0.4f, 0.2f, 0.6f));
+        world->add_visual(small);
+        small->release();
+    }
+
     for (scene::Object* o : std::vector<scene::Object*>{floor, tree, pane, floor_tex, pine_tex, ambient, sun})
         o->release();
     ASSERT_EQ(viewport->clear(), scene::ok);
     ASSERT_EQ(viewport->render(world), scene::ok);
+    if (stats) *stats = viewport->stats();
     for (scene::Object* o : std::vector<scene::Object*>{viewport, device, sun_frame, camera, world, root}) o->release();
 }
 
 TEST(RasterThreads, AnyNumberOfThreadsDrawsTheSamePixels) {
     for (bool bilinear : {false, true}) {
         MemoryTarget one(200, 150);
-        draw_course(one, 1, bilinear);
+        scene::Viewport::Stats one_counts;
+        draw_course(one, 1, bilinear, &one_counts);
         std::set<uint16_t> colours(one.pixels.begin(), one.pixels.end());
         ASSERT_GT(colours.size(), 50u) << "the course scene should draw a varied picture";
+        ASSERT_GT(one_counts.transparent_faces, 0u);
         for (int threads : {2, 3, 4, 8}) {
             MemoryTarget many(200, 150);
-            draw_course(many, threads, bilinear);
+            scene::Viewport::Stats counts;
+            draw_course(many, threads, bilinear, &counts);
             EXPECT_EQ(many.pixels, one.pixels) << threads << " threads, bilinear " << bilinear;
             EXPECT_EQ(many.depth, one.depth) << threads << " threads, bilinear " << bilinear;
+            // Each thread passes over the faces outside its strips; the render still counts them all.
+            EXPECT_EQ(counts.faces_drawn, one_counts.faces_drawn) << threads << " threads";
+            EXPECT_EQ(counts.transparent_faces, one_counts.transparent_faces) << threads << " threads";
+            EXPECT_EQ(counts.faces, one_counts.faces) << threads << " threads";
         }
     }
     scene::set_render_threads(1);
