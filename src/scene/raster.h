@@ -170,6 +170,7 @@ private:
     };
     std::array<ShareTime, 65> share_times_{};
     uint32_t shares_seen_ = 0;
+    bool outlier_before_ = false;  // the last render was passed over as far slower than its share's
     std::unique_ptr<Workers> workers_;
 };
 

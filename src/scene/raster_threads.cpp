@@ -202,6 +202,7 @@ void RasterThreads::set_threads(int count) {
     period_ = strip_turn;
     caller_share_ = std::max(1, period_ / threads_);
     share_times_ = {};
+    outlier_before_ = false;
 }
 
 uint64_t RasterThreads::strip_mask(int thread) const {
@@ -329,6 +330,14 @@ void RasterThreads::share_out(std::chrono::steady_clock::duration own, std::chro
     auto recent = [&](const ShareTime& t) { return t.seen != 0 && shares_seen_ - t.seen <= share_memory; };
     ShareTime& now = share_times_[size_t(caller_share_)];
     const double frame = took + std::max(lag, 0.0);
+    // A render far slower than this share took lately, once, says little
+    // (the first of a new view, or the machine busy with something else).
+    const bool outlier = recent(now) && frame > 1.5 * now.seconds;
+    if (outlier && !outlier_before_) {
+        outlier_before_ = true;
+        return;
+    }
+    outlier_before_ = false;
     now.seconds = recent(now) ? (now.seconds + frame) / 2 : frame;
     now.seen = shares_seen_;
     const double per_strip = took / caller_share_;
