@@ -105,7 +105,7 @@ struct RasterThreads::ClearJob {
 };
 
 // The helper threads: thread k (1 .. threads - 1) draws its part of a
-// render when the generation moves on; the caller draws part 0.
+// render when the generation moves on; the caller draws its own.
 struct RasterThreads::Workers {
     std::mutex mutex;
     std::condition_variable start, done;
