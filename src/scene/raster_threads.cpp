@@ -83,7 +83,11 @@ void pause() {
 }  // namespace
 
 StripTest::StripTest(const RasterTarget& t)
-    : clip_y0_(t.clip_y0), clip_y1_(t.clip_y1), shift_(t.band_shift), period_(t.strip_period), mask_(t.strip_mask) {
+    : clip_y0_(std::max(t.clip_y0, 0)),  // no row above the target's first
+      clip_y1_(t.clip_y1),
+      shift_(t.band_shift),
+      period_(t.strip_period),
+      mask_(t.strip_mask) {
     near_ = 0;
     for (int32_t s = 0; s < 64; ++s)
         if (drawn(s)) near_ |= uint64_t(1) << s;

@@ -772,7 +772,8 @@ void Renderer::draw_part(const RasterTarget& target, const std::vector<Instance>
     for (const Instance& in : instances) draw_instance(in);
     std::stable_sort(deferred_.begin(), deferred_.end(),
                      [](const Deferred& a, const Deferred& b) { return a.depth > b.depth; });
-    for (const Deferred& d : deferred_) draw_polygon(target_, d.face, deferred_vertices_.data() + d.first, int(d.count));
+    for (const Deferred& d : deferred_)
+        draw_polygon(target_, d.face, deferred_vertices_.data() + d.first, int(d.count));
 }
 
 }  // namespace scene::detail
