@@ -6,7 +6,6 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 #include "scene/texture.h"
 
@@ -146,6 +145,8 @@ private:
     struct ClearJob;
     // One thread's part of the render being run.
     void run_part(int thread, uint64_t mask);
+    // Draws job's part for `thread`, its short rows held until the part is done.
+    static void draw_holding(Job& job, int thread, const RasterTarget& strips);
     static void clear_strips(const ClearJob& job, uint64_t mask, int period);
     // Keeps the helpers off the processor the caller runs on. Woken after a
     // rest between frames, a helper may otherwise be put on the caller's

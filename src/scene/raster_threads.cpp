@@ -281,21 +281,23 @@ void RasterThreads::clear(const RasterTarget& target, int32_t x0, int32_t y0, in
     }
 }
 
+void RasterThreads::draw_holding(Job& job, int thread, const RasterTarget& strips) {
+    hold_short_rows(true);
+    job.draw(thread, strips);
+    hold_short_rows(false);
+}
+
 void RasterThreads::run_part(int thread, uint64_t mask) {
     Workers& w = *workers_;
     RasterTarget strips = w.target;
     strips.strip_period = period_;
     strips.strip_mask = mask;
-    hold_short_rows(true);
-    w.job->draw(thread, strips);
-    hold_short_rows(false);
+    draw_holding(*w.job, thread, strips);
 }
 
 void RasterThreads::run(const RasterTarget& target, Job& job) {
     if (threads_ == 1 || !workers_) {
-        hold_short_rows(true);
-        job.draw(0, target);
-        hold_short_rows(false);
+        draw_holding(job, 0, target);
         return;
     }
     Workers& w = *workers_;

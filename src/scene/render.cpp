@@ -742,7 +742,6 @@ Result Renderer::render(Viewport& viewport, Frame* scene) {
 }
 
 void Renderer::share_render(const Renderer& main) {
-    stats = {};
     device_ = main.device_;
     view_ = main.view_;
     front_ = main.front_, back_ = main.back_, scale_ = main.scale_;
