@@ -220,6 +220,7 @@ Result MeshBuilder::add_face(const uint32_t* vertices, uint32_t count, const uin
     FaceRecord f{uint32_t(corners_.size()), count, 0xFFFFFFFFu, -1, -1};
     for (uint32_t i = 0; i < count; ++i) corners_.push_back({vertices[i], normals ? normals[i] : flat});
     faces_.push_back(f);
+    runs_dirty_ = true;
     return ok;
 }
 
@@ -243,6 +244,30 @@ Result MeshBuilder::set_vertex_color(uint32_t vertex, Color color) {
     }
     vertex_colors_[vertex] = color;
     return ok;
+}
+
+const std::vector<Box>& MeshBuilder::face_runs() const {
+    if (runs_dirty_) {
+        face_runs_.resize((faces_.size() + face_run - 1) / face_run);
+        for (size_t run = 0; run < face_runs_.size(); ++run) {
+            const size_t first = run * face_run, end = std::min(faces_.size(), first + face_run);
+            Box& b = face_runs_[run];
+            b.min = b.max = positions_[corners_[faces_[first].first_corner].position];
+            for (size_t i = first; i < end; ++i)
+                for (uint32_t k = 0; k < faces_[i].corner_count; ++k) {
+                    const Vector& p = positions_[corners_[faces_[i].first_corner + k].position];
+                    b.min = {std::min(b.min.x, p.x), std::min(b.min.y, p.y), std::min(b.min.z, p.z)};
+                    b.max = {std::max(b.max.x, p.x), std::max(b.max.y, p.y), std::max(b.max.z, p.z)};
+                }
+            // As the mesh's sphere, a little to spare for the rounding.
+            const Vector centre = (b.min + b.max) * 0.5f, half = (b.max - b.min) * 0.5f;
+            const float spare = std::max({half.x, half.y, half.z}) * 1e-4f + 1e-4f;
+            const Vector grown = half + Vector{spare, spare, spare};
+            b.min = centre - grown, b.max = centre + grown;
+        }
+        runs_dirty_ = false;
+    }
+    return face_runs_;
 }
 
 void MeshBuilder::bounding_sphere(Vector& centre, float& radius) const {

@@ -148,6 +148,12 @@ public:
     // For each normal, the first index holding the same normal bit for bit:
     // corners whose normals are equal under other indices light alike.
     const std::vector<uint32_t>& first_equal_normals() const;
+    // A box around the corners of each run of `face_run` faces in turn (the
+    // last run may be shorter), a little larger than they need: the renderer
+    // passes over a whole run that lies outside the view, or outside a
+    // thread's rows.
+    static constexpr uint32_t face_run = 32;
+    const std::vector<Box>& face_runs() const;
     // Changes whenever the positions or normals may have changed, and is
     // never the same for two builders: what was worked out from a builder's
     // content holds while its revision stays.
@@ -160,7 +166,7 @@ private:
     Result load_content(std::string_view text, const char* name, LoadTextureCallback callback, void* arg);
     void clear_content();
     void changed() {
-        sphere_dirty_ = normals_dirty_ = true;
+        sphere_dirty_ = normals_dirty_ = runs_dirty_ = true;
         revision_ = next_revision();
     }
     static uint64_t next_revision();
@@ -180,6 +186,8 @@ private:
     mutable float sphere_radius_ = 0;
     mutable bool normals_dirty_ = true;
     mutable std::vector<uint32_t> first_equal_normals_;
+    mutable bool runs_dirty_ = true;
+    mutable std::vector<Box> face_runs_;
     uint64_t revision_ = next_revision();
 };
 

@@ -359,6 +359,8 @@ inline int next_strip(const RasterTarget& t, int strip) {
     return 1 << 24;
 }
 
+inline bool draws_strip(const RasterTarget& t, int strip) { return (t.strip_mask >> (strip % t.strip_period)) & 1; }
+
 // Row y, or, where y starts a strip the target does not draw, the first row
 // of its next strip it does (a large number when none).
 inline int row_in_strips(const RasterTarget& t, int y) {
@@ -1163,7 +1165,10 @@ AVX2_FN void rows8(const Steps8& st, const Pixels& px, const RowEdges& e, const 
 
     for (int y = y_first; y < y_end;) {
         int n = std::min(8, y_end - y);
-        if (some_strips) n = std::min(n, band_rows - (y & (band_rows - 1)));
+        if (some_strips) {  // up to the end of the strip, where this target does not draw the next
+            const int to_end = band_rows - (y & (band_rows - 1));
+            if (n > to_end && !draws_strip(t, (y >> t.band_shift) + 1)) n = to_end;
+        }
         const __m256 yc = _mm256_add_ps(_mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(y), lane)), all8(0.5f));
         const __m256 from_a = _mm256_sub_ps(yc, all8(e.ay));
         const __m256 xl = _mm256_add_ps(all8(e.ax), _mm256_mul_ps(from_a, all8(e.long_slope)));

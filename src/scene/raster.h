@@ -65,6 +65,39 @@ public:
         if (last < 64) return ((near_ >> first) & (~uint64_t(0) >> (63 - (last - first)))) != 0;
         return touches_far(first, last);
     }
+    // Whether a group of polygons whose corners lie between rows `top` and
+    // `bottom` has nothing for this target: no pixel in its strips, and no
+    // polygon counted here (see `counts`).
+    bool misses(float top, float bottom) const {
+        if (!(top >= -1.0e6f && bottom <= 1.0e6f) || clip_y1_ <= clip_y0_) return false;
+        const int32_t first = std::clamp(int32_t(top) - 2, clip_y0_, clip_y1_ - 1);
+        const int32_t last = std::clamp(int32_t(bottom) + 2, clip_y0_, clip_y1_ - 1);
+        return !touches(float(first), float(last) - 1);
+    }
+    // Whether every polygon whose corners lie between rows `top` and
+    // `bottom` is for this target alone: every strip it may touch is drawn
+    // here, and so is the one it counts in.
+    bool holds(float top, float bottom) const {
+        if (!(top >= -1.0e6f && bottom <= 1.0e6f) || clip_y1_ <= clip_y0_) return false;
+        const int32_t first = std::clamp(int32_t(top) - 2, clip_y0_, clip_y1_ - 1) >> shift_;
+        const int32_t last = std::clamp(int32_t(bottom) + 2, clip_y0_, clip_y1_ - 1) >> shift_;
+        if (last >= 64) return false;
+        const uint64_t wanted = (~uint64_t(0) >> (63 - (last - first))) << first;
+        return (near_ & wanted) == wanted;
+    }
+    // Whether a polygon whose highest corner is at row `top` counts as drawn
+    // by this target: it is the one that draws the strip of that row, held
+    // to the clip rows, so that of the targets sharing out a render's strips
+    // exactly one counts it, whether it draws a pixel of it or not.
+    bool counts(float top) const {
+        if (period_ <= 1) return true;
+        const int32_t last = std::max(clip_y1_ - 1, clip_y0_);
+        const int32_t row = top >= -1.0e6f && top <= 1.0e6f ? std::clamp(int32_t(top), clip_y0_, last)
+                            : top > 1.0e6f                  ? last
+                                                            : clip_y0_;
+        const int32_t strip = row >> shift_;
+        return strip < 64 ? ((near_ >> strip) & 1) != 0 : drawn(strip);
+    }
 
 private:
     bool drawn(int32_t strip) const;

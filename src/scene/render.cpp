@@ -469,17 +469,41 @@ void Renderer::project_clipped(int count) {
     }
 }
 
-void Renderer::submit(const RasterFace& face, int count, bool defer) {
-    ++stats.faces_drawn;
+void Renderer::submit(const RasterFace& face, int count, bool defer, bool counted) {
+    if (counted) ++stats.faces_drawn;
     if (defer) {
         float depth_sum = 0;
         for (int i = 0; i < count; ++i) depth_sum += screen_[size_t(i)].z;
-        ++stats.transparent_faces;
+        if (counted) ++stats.transparent_faces;
         deferred_.push_back({uint32_t(deferred_vertices_.size()), uint32_t(count), depth_sum / float(count), face});
         deferred_vertices_.insert(deferred_vertices_.end(), screen_.begin(), screen_.begin() + count);
         return;
     }
     draw_polygon(target_, face, screen_.data(), count);
+}
+
+Renderer::RunFit Renderer::fit_of(const Box& run, const Matrix& mv, bool inside) const {
+    // The box in the view: its centre, and how far it reaches along each axis.
+    const Vector c = transform_point((run.min + run.max) * 0.5f, mv), half = (run.max - run.min) * 0.5f;
+    const auto& m = mv.m;
+    const Vector e{std::fabs(m[0][0]) * half.x + std::fabs(m[1][0]) * half.y + std::fabs(m[2][0]) * half.z,
+                   std::fabs(m[0][1]) * half.x + std::fabs(m[1][1]) * half.y + std::fabs(m[2][1]) * half.z,
+                   std::fabs(m[0][2]) * half.x + std::fabs(m[1][2]) * half.y + std::fabs(m[2][2]) * half.z};
+    if (!inside) {
+        if (c.z + e.z < front_ || c.z - e.z > back_) return RunFit::outside;
+        for (const Vector& n : plane_normals_)  // every corner outside one side
+            if (dot(n, c) < -(std::fabs(n.x) * e.x + std::fabs(n.y) * e.y + std::fabs(n.z) * e.z))
+                return RunFit::outside;
+    }
+    if (target_.strip_period <= 1) return RunFit::within;
+    if (!(c.z - e.z > front_)) return RunFit::across;
+    // The rows the box covers: y / z is at its least and greatest at
+    // corners of the box.
+    const float near_z = c.z - e.z, far_z = c.z + e.z;
+    const float a = (c.y - e.y) / near_z, b = (c.y - e.y) / far_z, g = (c.y + e.y) / near_z, h = (c.y + e.y) / far_z;
+    const float least = std::min(std::min(a, b), std::min(g, h)), most = std::max(std::max(a, b), std::max(g, h));
+    const float top = centre_y_ - scale_ * most, bottom = centre_y_ - scale_ * least;
+    return strips_.misses(top, bottom) ? RunFit::outside : strips_.holds(top, bottom) ? RunFit::within : RunFit::across;
 }
 
 void Renderer::draw_instance(const Instance& in) {
@@ -528,115 +552,139 @@ void Renderer::draw_instance(const Instance& in) {
     }
     if (lit && gouraud_shading && !point_lights_) keep_lighting(mesh, in.world);
 
-    for (const MeshBuilder::FaceRecord& f : mesh.faces()) {
-        ++stats.faces;
-        const MeshBuilder::Corner* fc = corners.data() + f.first_corner;
-        uint32_t n = f.corner_count;
-        uint32_t and_code = 0xFF, or_code = 0;
-        if (!in.inside) {
-            for (uint32_t k = 0; k < n; ++k) {
-                and_code &= outcodes_[fc[k].position];
-                or_code |= outcodes_[fc[k].position];
-            }
-            if (and_code) continue;
-        }
-        // Back faces: the front is the side from which the corners run clockwise.
-        const Vector& v0 = view_positions_[fc[0].position];
-        Vector normal;
-        if (n == 3) {
-            normal = cross(view_positions_[fc[1].position] - v0, view_positions_[fc[2].position] - v0);
-        } else {
-            for (uint32_t k = 0; k < n; ++k) {
-                Vector a = view_positions_[fc[k].position], b = view_positions_[fc[(k + 1) % n].position];
-                normal.x += (a.y - b.y) * (a.z + b.z);
-                normal.y += (a.z - b.z) * (a.x + b.x);
-                normal.z += (a.x - b.x) * (a.y + b.y);
-            }
-        }
-        normal = normal * front_sign;
-        if (!(dot(normal, v0) < 0)) continue;
-        // A thread drawing its own strips of rows passes over a face that
-        // lies wholly outside them before lighting it (counting it drawn, as
-        // the thread that draws it does).
-        if (!or_code && target_.strip_period > 1) {
-            float top = projected(fc[0].position).y, bottom = top;
-            for (uint32_t k = 1; k < n; ++k) {
-                const float y = projected(fc[k].position).y;
-                top = std::min(top, y), bottom = std::max(bottom, y);
-            }
-            if (!strips_.touches(top, bottom)) {
-                ++stats.faces_drawn;
-                if (blend_ && sort_blended_ && color_alpha(f.color) < 255) ++stats.transparent_faces;
-                continue;
-            }
-        }
-
-        const Texture::Texels* texels = f.texture >= 0 ? texels_[size_t(f.texture)] : nullptr;
-        const FaceLighting& fl = face_lighting_[size_t(f.material + 1) * 2 + (texels ? 1 : 0)];
-
-        // The corners' colours.
-        corner_lit_.resize(n);
-        auto base_of = [&](uint32_t k) { return vertex_colors.empty() ? f.color : vertex_colors[fc[k].position]; };
-        if (!lit) {
-            face_lit_.resize(n);
-            for (uint32_t k = 0; k < n; ++k) {
-                ColorValue b = color_value(gouraud_shading || k == 0 ? base_of(k) : base_of(0));
-                face_lit_[k] = {b.r * 255, b.g * 255, b.b * 255, 0, 0, 0};
-                corner_lit_[k] = &face_lit_[k];
-            }
-        } else if (!gouraud_shading) {
-            face_lit_.resize(1);
-            light_corner(v0, normalize(normal), color_value(base_of(0)), fl, face_lit_[0]);
-            for (uint32_t k = 0; k < n; ++k) corner_lit_[k] = &face_lit_[0];
-        } else {
-            for (uint32_t k = 0; k < n; ++k)
-                corner_lit_[k] = &lit_corner(fl, fc[k].position, normal_of[fc[k].normal], base_of(k));
-        }
-
-        RasterFace face;
-        face.texture = texels;
-        face.perspective = perspective;
-        face.bilinear = texels && bilinear_;
-        face.specular = fl.split_specular;
-        face.gouraud = false;
-        for (uint32_t k = 1; k < n && !face.gouraud; ++k) {
-            if (corner_lit_[k] == corner_lit_[0]) continue;
-            const Lit &a = *corner_lit_[0], &b = *corner_lit_[k];
-            face.gouraud = a.r != b.r || a.g != b.g || a.b != b.b || a.sr != b.sr || a.sg != b.sg || a.sb != b.sb;
-        }
-        uint32_t alpha = color_alpha(f.color);
-        face.blend = blend_ && alpha < 255;
-        face.alpha = face.blend ? (alpha * 256 + 127) / 255 : 256;
-        bool defer = face.blend && sort_blended_;
-
-        if (!or_code) {  // straight from the caches to the rasterizer
-            screen_.resize(n);
-            for (uint32_t k = 0; k < n; ++k) {
-                ScreenVertex& s = screen_[k];
-                const Projected& at = projected(fc[k].position);
-                const Lit& c = *corner_lit_[k];
-                s.x = at.x, s.y = at.y, s.z = at.z, s.invz = at.invz;
-                s.r = c.r, s.g = c.g, s.b = c.b;
-                s.sr = c.sr, s.sg = c.sg, s.sb = c.sb;
-                s.u = at.u, s.v = at.v, s.fog = at.fog;
-            }
-            submit(face, int(n), defer);
+    const auto& faces = mesh.faces();
+    const auto& runs = mesh.face_runs();
+    for (size_t run = 0; run < runs.size(); ++run) {
+        const size_t run_first = run * MeshBuilder::face_run;
+        const size_t run_end = std::min(faces.size(), run_first + MeshBuilder::face_run);
+        const RunFit fit = fit_of(runs[run], mv, in.inside);
+        if (fit == RunFit::outside) {
+            stats.faces += uint32_t(run_end - run_first);
             continue;
         }
-        poly_.resize(n);
-        for (uint32_t k = 0; k < n; ++k) {
-            ClipVertex& c = poly_[k];
-            const Projected& s = projected(fc[k].position);
-            const Lit& l = *corner_lit_[k];
-            c.p = view_positions_[fc[k].position];
-            c.u = s.u, c.v = s.v, c.fog = s.fog;
-            c.r = l.r, c.g = l.g, c.b = l.b;
-            c.sr = l.sr, c.sg = l.sg, c.sb = l.sb;
+        const bool strips = fit == RunFit::across;
+        for (size_t face_index = run_first; face_index < run_end; ++face_index) {
+            const MeshBuilder::FaceRecord& f = faces[face_index];
+            ++stats.faces;
+            const MeshBuilder::Corner* fc = corners.data() + f.first_corner;
+            uint32_t n = f.corner_count;
+            uint32_t and_code = 0xFF, or_code = 0;
+            if (!in.inside) {
+                for (uint32_t k = 0; k < n; ++k) {
+                    and_code &= outcodes_[fc[k].position];
+                    or_code |= outcodes_[fc[k].position];
+                }
+                if (and_code) continue;
+            }
+            // Back faces: the front is the side from which the corners run clockwise.
+            const Vector& v0 = view_positions_[fc[0].position];
+            Vector normal;
+            if (n == 3) {
+                normal = cross(view_positions_[fc[1].position] - v0, view_positions_[fc[2].position] - v0);
+            } else {
+                for (uint32_t k = 0; k < n; ++k) {
+                    Vector a = view_positions_[fc[k].position], b = view_positions_[fc[(k + 1) % n].position];
+                    normal.x += (a.y - b.y) * (a.z + b.z);
+                    normal.y += (a.z - b.z) * (a.x + b.x);
+                    normal.z += (a.x - b.x) * (a.y + b.y);
+                }
+            }
+            normal = normal * front_sign;
+            if (!(dot(normal, v0) < 0)) continue;
+            // A thread drawing its own strips of rows passes over a face that
+            // lies wholly outside them before lighting it, counting it drawn if
+            // it is the thread that counts it. (Clipping leaves a face in front
+            // of the eye within the rows of its corners; one whose clipping
+            // might leave nothing is clipped by the thread that counts it.)
+            bool counted = true;
+            if (strips && !(or_code & (1u << NEAR))) {
+                float top = projected(fc[0].position).y, bottom = top;
+                for (uint32_t k = 1; k < n; ++k) {
+                    const float y = projected(fc[k].position).y;
+                    top = std::min(top, y), bottom = std::max(bottom, y);
+                }
+                counted = strips_.counts(top);
+                if (!strips_.touches(top, bottom) && !(counted && or_code)) {
+                    if (counted) {
+                        ++stats.faces_drawn;
+                        if (blend_ && sort_blended_ && color_alpha(f.color) < 255) ++stats.transparent_faces;
+                    }
+                    continue;
+                }
+            }
+
+            const Texture::Texels* texels = f.texture >= 0 ? texels_[size_t(f.texture)] : nullptr;
+            const FaceLighting& fl = face_lighting_[size_t(f.material + 1) * 2 + (texels ? 1 : 0)];
+
+            // The corners' colours.
+            corner_lit_.resize(n);
+            auto base_of = [&](uint32_t k) { return vertex_colors.empty() ? f.color : vertex_colors[fc[k].position]; };
+            if (!lit) {
+                face_lit_.resize(n);
+                for (uint32_t k = 0; k < n; ++k) {
+                    ColorValue b = color_value(gouraud_shading || k == 0 ? base_of(k) : base_of(0));
+                    face_lit_[k] = {b.r * 255, b.g * 255, b.b * 255, 0, 0, 0};
+                    corner_lit_[k] = &face_lit_[k];
+                }
+            } else if (!gouraud_shading) {
+                face_lit_.resize(1);
+                light_corner(v0, normalize(normal), color_value(base_of(0)), fl, face_lit_[0]);
+                for (uint32_t k = 0; k < n; ++k) corner_lit_[k] = &face_lit_[0];
+            } else {
+                for (uint32_t k = 0; k < n; ++k)
+                    corner_lit_[k] = &lit_corner(fl, fc[k].position, normal_of[fc[k].normal], base_of(k));
+            }
+
+            RasterFace face;
+            face.texture = texels;
+            face.perspective = perspective;
+            face.bilinear = texels && bilinear_;
+            face.specular = fl.split_specular;
+            face.gouraud = false;
+            for (uint32_t k = 1; k < n && !face.gouraud; ++k) {
+                if (corner_lit_[k] == corner_lit_[0]) continue;
+                const Lit &a = *corner_lit_[0], &b = *corner_lit_[k];
+                face.gouraud = a.r != b.r || a.g != b.g || a.b != b.b || a.sr != b.sr || a.sg != b.sg || a.sb != b.sb;
+            }
+            uint32_t alpha = color_alpha(f.color);
+            face.blend = blend_ && alpha < 255;
+            face.alpha = face.blend ? (alpha * 256 + 127) / 255 : 256;
+            bool defer = face.blend && sort_blended_;
+
+            if (!or_code) {  // straight from the caches to the rasterizer
+                screen_.resize(n);
+                for (uint32_t k = 0; k < n; ++k) {
+                    ScreenVertex& s = screen_[k];
+                    const Projected& at = projected(fc[k].position);
+                    const Lit& c = *corner_lit_[k];
+                    s.x = at.x, s.y = at.y, s.z = at.z, s.invz = at.invz;
+                    s.r = c.r, s.g = c.g, s.b = c.b;
+                    s.sr = c.sr, s.sg = c.sg, s.sb = c.sb;
+                    s.u = at.u, s.v = at.v, s.fog = at.fog;
+                }
+                submit(face, int(n), defer, counted);
+                continue;
+            }
+            poly_.resize(n);
+            for (uint32_t k = 0; k < n; ++k) {
+                ClipVertex& c = poly_[k];
+                const Projected& s = projected(fc[k].position);
+                const Lit& l = *corner_lit_[k];
+                c.p = view_positions_[fc[k].position];
+                c.u = s.u, c.v = s.v, c.fog = s.fog;
+                c.r = l.r, c.g = l.g, c.b = l.b;
+                c.sr = l.sr, c.sg = l.sg, c.sb = l.sb;
+            }
+            int count = clip(int(n), or_code);
+            if (count < 3) continue;
+            project_clipped(count);
+            if (strips && (or_code & (1u << NEAR))) {
+                float top = screen_[0].y;
+                for (int k = 1; k < count; ++k) top = std::min(top, screen_[size_t(k)].y);
+                counted = strips_.counts(top);
+            }
+            submit(face, count, defer, counted);
         }
-        int count = clip(int(n), or_code);
-        if (count < 3) continue;
-        project_clipped(count);
-        submit(face, count, defer);
     }
 }
 
@@ -726,6 +774,7 @@ Result Renderer::render(Viewport& viewport, Frame* scene) {
         for (const Instance& in : instances_) {
             in.mesh->first_equal_normals();
             for (const auto& t : in.mesh->textures()) t->texels();
+            in.mesh->face_runs();
         }
         for (int k = 1; k < threads_.threads(); ++k) helpers_[size_t(k - 1)]->share_render(*this);
     }
@@ -738,6 +787,11 @@ Result Renderer::render(Viewport& viewport, Frame* scene) {
         }
     } parts(*this);
     threads_.run(target_, parts);
+    // Each face was counted drawn by one thread.
+    for (int k = 1; k < threads_.threads(); ++k) {
+        stats.faces_drawn += helpers_[size_t(k - 1)]->stats.faces_drawn;
+        stats.transparent_faces += helpers_[size_t(k - 1)]->stats.transparent_faces;
+    }
     return ok;
 }
 
@@ -755,6 +809,7 @@ void Renderer::share_render(const Renderer& main) {
     point_lights_ = main.point_lights_;
     lights_seen_ = main.lights_seen_;
     renders_ = main.renders_;
+    stats = {};
 }
 
 void Renderer::draw_part(const RasterTarget& target, const std::vector<Instance>& instances) {

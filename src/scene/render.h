@@ -156,7 +156,13 @@ private:
     void project_clipped(int count);
     // Hands screen_[0..count) to the rasterizer, or keeps it for the sorted
     // transparent faces.
-    void submit(const RasterFace& face, int count, bool defer);
+    // `counted`: the face counts as drawn here (see StripTest::counts).
+    void submit(const RasterFace& face, int count, bool defer, bool counted);
+    // Where a run of an instance's faces lies: outside the view or this
+    // renderer's strips (passed over as a whole), across the strips' edges
+    // (each face is looked at), or within them.
+    enum class RunFit { outside, across, within };
+    RunFit fit_of(const Box& run, const Matrix& mv, bool inside) const;
 
     // Per render.
     Device* device_ = nullptr;

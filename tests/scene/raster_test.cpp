@@ -4,6 +4,7 @@
 #include <cmath>
 #include <random>
 #include <set>
+#include <vector>
 
 #include "scene/raster.h"
 #include "scene/scene.h"
@@ -504,4 +505,67 @@ TEST(RasterThreads, TheStripTestAgreesWithALookAtEveryRow) {
     }
     EXPECT_GT(touching, 500);
     EXPECT_GT(missing, 500);
+}
+
+// Threads sharing out a render's strips pass over whole groups of faces at
+// once: what a group's rows say must hold for every face within them, and
+// each face counts as drawn in exactly one thread.
+TEST(RasterThreads, AGroupsStripTestsHoldForEveryFaceInIt) {
+    using namespace scene::detail;
+    std::mt19937 rng(5);
+    std::uniform_int_distribution<int> period_of(2, 20), row(0, 900), threads_of(2, 4);
+    std::uniform_real_distribution<float> at(-80, 1000), height(0, 200), unit(0, 1);
+    int passed_over = 0, held = 0;
+    for (int n = 0; n < 2000; ++n) {
+        // The period's strips dealt out to the threads in turn, as a render does.
+        const int period = period_of(rng), threads = std::min(threads_of(rng), period);
+        std::vector<RasterTarget> targets(static_cast<size_t>(threads));
+        const int32_t clip_y0 = row(rng) / 4, clip_y1 = clip_y0 + (n % 97 == 0 ? 0 : row(rng));
+        for (int k = 0; k < threads; ++k) {
+            RasterTarget& t = targets[size_t(k)];
+            t.band_shift = 4, t.strip_period = period, t.strip_mask = 0;
+            for (int s = period * k / threads; s < period * (k + 1) / threads; ++s) t.strip_mask |= uint64_t(1) << s;
+            t.clip_y0 = clip_y0, t.clip_y1 = clip_y1;
+        }
+        const float top = at(rng), bottom = top + height(rng);
+        // Whether a target draws a row whose pixel centres lie between two heights.
+        auto draws_between = [&](const RasterTarget& t, float from, float to) {
+            const int32_t first = std::max(clip_y0, int32_t(std::ceil(from - 0.5f)));
+            for (int32_t y = first; y < clip_y1 && float(y) + 0.5f <= to; ++y)
+                if ((t.strip_mask >> ((y >> t.band_shift) % t.strip_period)) & 1) return true;
+            return false;
+        };
+        // Faces within the group's rows, up to a rounding's worth past them.
+        for (int f = 0; f < 8; ++f) {
+            float face_top = top - 0.01f + (bottom - top) * unit(rng) * unit(rng);
+            float face_bottom = face_top + (bottom + 0.01f - face_top) * unit(rng);
+            if (f == 0) face_top = top - 0.01f;                   // at the group's top
+            if (f == 1) face_top = face_bottom = bottom + 0.01f;  // and at its bottom
+            int counting = 0;
+            for (const RasterTarget& t : targets) {
+                const StripTest test(t);
+                const bool counts = test.counts(face_top);
+                counting += counts;
+                if (test.misses(top, bottom)) {
+                    EXPECT_FALSE(draws_between(t, face_top, face_bottom) || counts)
+                        << "a group passed over between rows " << top << " and " << bottom << " holds a face at "
+                        << face_top << " to " << face_bottom << " for this thread, clip " << clip_y0 << " to "
+                        << clip_y1;
+                    ++passed_over;
+                }
+                if (test.holds(top, bottom)) {
+                    EXPECT_TRUE(counts) << "rows " << top << " to " << bottom << ", face at " << face_top;
+                    for (const RasterTarget& other : targets)
+                        if (other.strip_mask != t.strip_mask)
+                            EXPECT_FALSE(draws_between(other, face_top, face_bottom))
+                                << "a group held by one thread has a face another draws: rows " << top << " to "
+                                << bottom << ", face at " << face_top << " to " << face_bottom;
+                    ++held;
+                }
+            }
+            EXPECT_EQ(counting, 1) << "face at " << face_top << ", clip " << clip_y0 << " to " << clip_y1;
+        }
+    }
+    EXPECT_GT(passed_over, 2000);
+    EXPECT_GT(held, 2000);
 }

@@ -140,6 +140,42 @@ TEST_F(RenderTest, BackFacesAreNotDrawn) {
     EXPECT_EQ(viewport->stats().faces_drawn, 0u);
 }
 
+// A mesh's faces are looked at in runs: faces added to a mesh after it was
+// drawn are drawn by the next render, past the runs it had.
+TEST_F(RenderTest, FacesAddedAfterARenderAreDrawnByTheNext) {
+    scene::MeshBuilder* m = nullptr;
+    ASSERT_EQ(root->create_mesh_builder(m), scene::ok);
+    // A band of 20 squares across the view at depth 10 (each about 3 pixels wide).
+    for (int i = 0; i <= 20; ++i) {
+        const float x = -4.5f + 0.45f * float(i);
+        m->add_vertex({x, 1, 10});
+        m->add_vertex({x, -1, 10});
+    }
+    auto add_squares = [&](uint32_t from, uint32_t to) {
+        for (uint32_t i = from; i < to; ++i) {
+            const uint32_t top_left = 2 * i, bottom_left = top_left + 1, top_right = top_left + 2,
+                           bottom_right = top_left + 3;
+            ASSERT_EQ(m->add_face({top_left, top_right, bottom_right}), scene::ok);
+            ASSERT_EQ(m->add_face({top_left, bottom_right, bottom_left}), scene::ok);
+        }
+    };
+    add_squares(0, 10);
+    m->set_quality(scene::quality::unlit_flat);
+    m->set_color(0xFFFF0000);
+    hang(m);  // the frame keeps it
+    render();
+    EXPECT_EQ(memory.at(8, 24), rgb565(255, 0, 0));
+    EXPECT_EQ(memory.at(58, 24), 0);
+    EXPECT_EQ(viewport->stats().faces_drawn, 20u);
+
+    add_squares(10, 20);
+    m->set_color(0xFF00FF00);
+    render();
+    EXPECT_EQ(memory.at(8, 24), rgb565(0, 255, 0));
+    EXPECT_EQ(memory.at(58, 24), rgb565(0, 255, 0));
+    EXPECT_EQ(viewport->stats().faces_drawn, 40u);
+}
+
 // A frame that mirrors its visuals turns every face's corners the other way
 // round on screen; a closed mesh must still show its outside, lit from outside.
 TEST_F(RenderTest, MirroredFramesShowTheOutsideOfAClosedMesh) {
