@@ -246,16 +246,20 @@ Result MeshBuilder::set_vertex_color(uint32_t vertex, Color color) {
     return ok;
 }
 
-const std::vector<Box>& MeshBuilder::face_runs() const {
+const std::vector<MeshBuilder::FaceRun>& MeshBuilder::face_runs() const {
     if (runs_dirty_) {
         face_runs_.resize((faces_.size() + face_run - 1) / face_run);
         for (size_t run = 0; run < face_runs_.size(); ++run) {
             const size_t first = run * face_run, end = std::min(faces_.size(), first + face_run);
-            Box& b = face_runs_[run];
-            b.min = b.max = positions_[corners_[faces_[first].first_corner].position];
+            FaceRun& r = face_runs_[run];
+            Box& b = r.bounds;
+            r.first_position = r.last_position = corners_[faces_[first].first_corner].position;
+            b.min = b.max = positions_[r.first_position];
             for (size_t i = first; i < end; ++i)
                 for (uint32_t k = 0; k < faces_[i].corner_count; ++k) {
-                    const Vector& p = positions_[corners_[faces_[i].first_corner + k].position];
+                    const uint32_t at = corners_[faces_[i].first_corner + k].position;
+                    r.first_position = std::min(r.first_position, at), r.last_position = std::max(r.last_position, at);
+                    const Vector& p = positions_[at];
                     b.min = {std::min(b.min.x, p.x), std::min(b.min.y, p.y), std::min(b.min.z, p.z)};
                     b.max = {std::max(b.max.x, p.x), std::max(b.max.y, p.y), std::max(b.max.z, p.z)};
                 }

@@ -148,12 +148,17 @@ public:
     // For each normal, the first index holding the same normal bit for bit:
     // corners whose normals are equal under other indices light alike.
     const std::vector<uint32_t>& first_equal_normals() const;
-    // A box around the corners of each run of `face_run` faces in turn (the
-    // last run may be shorter), a little larger than they need: the renderer
-    // passes over a whole run that lies outside the view, or outside a
-    // thread's rows.
+    // Each run of `face_run` faces in turn (the last run may be shorter): a
+    // box around its corners, a little larger than they need, and the first
+    // and last of the positions they use. The renderer passes over a whole
+    // run that lies outside the view, or outside a thread's rows, and moves
+    // into the view only the positions of the runs it looks at.
     static constexpr uint32_t face_run = 32;
-    const std::vector<Box>& face_runs() const;
+    struct FaceRun {
+        Box bounds;
+        uint32_t first_position = 0, last_position = 0;
+    };
+    const std::vector<FaceRun>& face_runs() const;
     // Changes whenever the positions or normals may have changed, and is
     // never the same for two builders: what was worked out from a builder's
     // content holds while its revision stays.
@@ -187,7 +192,7 @@ private:
     mutable bool normals_dirty_ = true;
     mutable std::vector<uint32_t> first_equal_normals_;
     mutable bool runs_dirty_ = true;
-    mutable std::vector<Box> face_runs_;
+    mutable std::vector<FaceRun> face_runs_;
     uint64_t revision_ = next_revision();
 };
 

@@ -194,8 +194,11 @@ void Renderer::begin_instance(size_t positions, size_t normals) {
         view_normals_.clear();
         lit_by_position_.clear();
         shared_.clear();
+        block_stamps_.clear();
         stamp_ = 1;
     }
+    const size_t blocks = (positions >> position_block_shift) + 1;
+    if (block_stamps_.size() < blocks) block_stamps_.resize(blocks);
     if (projected_.size() < positions) {
         projected_.resize(positions);
         lit_by_position_.resize(positions);
@@ -506,6 +509,18 @@ Renderer::RunFit Renderer::fit_of(const Box& run, const Matrix& mv, bool inside)
     return strips_.misses(top, bottom) ? RunFit::outside : strips_.holds(top, bottom) ? RunFit::within : RunFit::across;
 }
 
+void Renderer::to_view_between(uint32_t first, uint32_t last) {
+    const ClipPlanes planes{front_, back_, scale_, guard_w_, guard_h_};
+    for (uint32_t block = first >> position_block_shift; block <= last >> position_block_shift; ++block) {
+        if (block_stamps_[block] == stamp_) continue;
+        block_stamps_[block] = stamp_;
+        const size_t from = size_t(block) << position_block_shift;
+        const size_t count = std::min(size_t(1) << position_block_shift, instance_position_count_ - from);
+        to_view(instance_positions_ + from, count, instance_mv_, planes, view_positions_.data() + from,
+                instance_inside_ ? nullptr : outcodes_.data() + from);
+    }
+}
+
 void Renderer::draw_instance(const Instance& in) {
     const MeshBuilder& mesh = *in.mesh;
     Matrix mv = in.world * view_;
@@ -524,8 +539,10 @@ void Renderer::draw_instance(const Instance& in) {
     // Grown, never shrunk: the course's big meshes and its small ones take turns.
     if (view_positions_.size() < positions.size()) view_positions_.resize(positions.size());
     if (!in.inside && outcodes_.size() < positions.size()) outcodes_.resize(positions.size());
-    to_view(positions.data(), positions.size(), mv, ClipPlanes{front_, back_, scale_, guard_w_, guard_h_},
-            view_positions_.data(), in.inside ? nullptr : outcodes_.data());
+    instance_positions_ = positions.data();
+    instance_position_count_ = positions.size();
+    instance_mv_ = mv;
+    instance_inside_ = in.inside;
     // A mirroring transform turns every face's corners the other way round
     // on screen: its fronts are then the sides from which they run anticlockwise.
     float front_sign = determinant(mv) < 0 ? -1.0f : 1.0f;
@@ -557,12 +574,13 @@ void Renderer::draw_instance(const Instance& in) {
     for (size_t run = 0; run < runs.size(); ++run) {
         const size_t run_first = run * MeshBuilder::face_run;
         const size_t run_end = std::min(faces.size(), run_first + MeshBuilder::face_run);
-        const RunFit fit = fit_of(runs[run], mv, in.inside);
+        const RunFit fit = fit_of(runs[run].bounds, mv, in.inside);
         if (fit == RunFit::outside) {
             stats.faces += uint32_t(run_end - run_first);
             continue;
         }
         const bool strips = fit == RunFit::across;
+        to_view_between(runs[run].first_position, runs[run].last_position);
         for (size_t face_index = run_first; face_index < run_end; ++face_index) {
             const MeshBuilder::FaceRecord& f = faces[face_index];
             ++stats.faces;

@@ -201,6 +201,17 @@ private:
     // Scratch kept between renders.
     std::vector<Vector> view_positions_;
     std::vector<uint8_t> outcodes_;
+    // Positions are moved into the view a block at a time, as the runs of
+    // faces that use them are looked at: a block is in view_positions_
+    // (and outcodes_) while its stamp is the instance's.
+    static constexpr uint32_t position_block_shift = 6;
+    std::vector<uint32_t> block_stamps_;
+    // Moves the blocks holding positions first .. last into the view.
+    void to_view_between(uint32_t first, uint32_t last);
+    const Vector* instance_positions_ = nullptr;
+    size_t instance_position_count_ = 0;
+    Matrix instance_mv_;
+    bool instance_inside_ = false;
     std::vector<ProjectedSlot> projected_;
     std::vector<NormalSlot> view_normals_;
     std::vector<LitSlot> lit_by_position_;

@@ -555,11 +555,12 @@ TEST(RasterThreads, AGroupsStripTestsHoldForEveryFaceInIt) {
                 }
                 if (test.holds(top, bottom)) {
                     EXPECT_TRUE(counts) << "rows " << top << " to " << bottom << ", face at " << face_top;
-                    for (const RasterTarget& other : targets)
-                        if (other.strip_mask != t.strip_mask)
-                            EXPECT_FALSE(draws_between(other, face_top, face_bottom))
-                                << "a group held by one thread has a face another draws: rows " << top << " to "
-                                << bottom << ", face at " << face_top << " to " << face_bottom;
+                    for (const RasterTarget& other : targets) {
+                        if (other.strip_mask == t.strip_mask) continue;
+                        EXPECT_FALSE(draws_between(other, face_top, face_bottom))
+                            << "a group held by one thread has a face another draws: rows " << top << " to " << bottom
+                            << ", face at " << face_top << " to " << face_bottom;
+                    }
                     ++held;
                 }
             }
