@@ -351,7 +351,7 @@ struct RowSetup {
 // The first strip from `strip` on that the target draws (a large number
 // when it draws none).
 inline int next_strip(const RasterTarget& t, int strip) {
-    int at = strip % t.strip_period;
+    int at = strip_in_turn(strip, t.strip_period);
     for (int k = 0; k < t.strip_period; ++k) {
         int s = at + k < t.strip_period ? at + k : at + k - t.strip_period;
         if ((t.strip_mask >> s) & 1) return strip + k;
@@ -359,7 +359,9 @@ inline int next_strip(const RasterTarget& t, int strip) {
     return 1 << 24;
 }
 
-inline bool draws_strip(const RasterTarget& t, int strip) { return (t.strip_mask >> (strip % t.strip_period)) & 1; }
+inline bool draws_strip(const RasterTarget& t, int strip) {
+    return (t.strip_mask >> strip_in_turn(strip, t.strip_period)) & 1;
+}
 
 // Row y, or, where y starts a strip the target does not draw, the first row
 // of its next strip it does (a large number when none).

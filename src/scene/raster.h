@@ -46,6 +46,12 @@ struct RasterTarget {
     uint64_t strip_mask = 1;
 };
 
+// Where strip s falls in its turn of `period` strips (s modulo period, with
+// no divide for a period that is a power of two, as the render threads' is).
+inline int32_t strip_in_turn(int32_t strip, int32_t period) {
+    return (period & (period - 1)) == 0 ? strip & (period - 1) : strip % period;
+}
+
 // Whether a polygon whose corners lie between rows `top` and `bottom` (in
 // pixels) may draw a pixel in one of a target's strips, with a row to spare
 // either way for the rounding; the strips' pattern is worked out once.

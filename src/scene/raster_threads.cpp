@@ -115,7 +115,7 @@ struct RasterThreads::Workers {
     std::condition_variable start, done;
     std::atomic<uint64_t> generation{0};  // moves on (under the lock) as a render starts
     std::atomic<uint64_t> nudges{0};      // moves on (under the lock) when a render is near
-    int pending = 0;
+    std::atomic<int> pending{0};  // helpers still drawing (changed under the lock)
     std::chrono::steady_clock::time_point all_done;  // when the last helper finished this render
     std::atomic<bool> quit{false};  // set under the lock
     std::vector<std::thread> threads;
@@ -251,7 +251,7 @@ void RasterThreads::nudge() {
 void RasterThreads::clear_strips(const ClearJob& job, uint64_t mask, int period) {
     const RasterTarget& t = job.target;
     for (int32_t y = job.y0; y < job.y1; ++y) {
-        if (((mask >> ((y >> t.band_shift) % period)) & 1) == 0) continue;
+        if (((mask >> strip_in_turn(y >> t.band_shift, period)) & 1) == 0) continue;
         fill16(t.depth + std::ptrdiff_t(y) * t.depth_pitch + job.x0, job.x1 - job.x0, 0xFFFF);
         if (job.picture) fill16(t.pixels + std::ptrdiff_t(y) * t.pitch + job.x0, job.x1 - job.x0, job.background);
     }
@@ -314,6 +314,11 @@ void RasterThreads::run(const RasterTarget& target, Job& job) {
     run_part(0, strip_mask(0));
     const auto drawn = std::chrono::steady_clock::now();
     std::chrono::steady_clock::time_point helpers_done;
+    // Helpers about to finish are waited for awake: waking from a sleep
+    // takes longer than most of them have left.
+    for (auto until = drawn + std::chrono::microseconds(100);
+         w.pending.load(std::memory_order_acquire) != 0 && std::chrono::steady_clock::now() < until;)
+        for (int k = 0; k < 16; ++k) pause();
     {
         std::unique_lock<std::mutex> lock(w.mutex);
         w.done.wait(lock, [&] { return w.pending == 0; });

@@ -502,8 +502,8 @@ Renderer::RunFit Renderer::fit_of(const Box& run, const Matrix& mv, bool inside)
     if (!(c.z - e.z > front_)) return RunFit::across;
     // The rows the box covers: y / z is at its least and greatest at
     // corners of the box.
-    const float near_z = c.z - e.z, far_z = c.z + e.z;
-    const float a = (c.y - e.y) / near_z, b = (c.y - e.y) / far_z, g = (c.y + e.y) / near_z, h = (c.y + e.y) / far_z;
+    const float to_near = 1 / (c.z - e.z), to_far = 1 / (c.z + e.z);
+    const float a = (c.y - e.y) * to_near, b = (c.y - e.y) * to_far, g = (c.y + e.y) * to_near, h = (c.y + e.y) * to_far;
     const float least = std::min(std::min(a, b), std::min(g, h)), most = std::max(std::max(a, b), std::max(g, h));
     const float top = centre_y_ - scale_ * most, bottom = centre_y_ - scale_ * least;
     return strips_.misses(top, bottom) ? RunFit::outside : strips_.holds(top, bottom) ? RunFit::within : RunFit::across;
