@@ -489,9 +489,13 @@ Renderer::RunFit Renderer::fit_of(const Box& run, const Matrix& mv, bool inside)
     // The box in the view: its centre, and how far it reaches along each axis.
     const Vector c = transform_point((run.min + run.max) * 0.5f, mv), half = (run.max - run.min) * 0.5f;
     const auto& m = mv.m;
-    const Vector e{std::fabs(m[0][0]) * half.x + std::fabs(m[1][0]) * half.y + std::fabs(m[2][0]) * half.z,
-                   std::fabs(m[0][1]) * half.x + std::fabs(m[1][1]) * half.y + std::fabs(m[2][1]) * half.z,
-                   std::fabs(m[0][2]) * half.x + std::fabs(m[1][2]) * half.y + std::fabs(m[2][2]) * half.z};
+    // Grown by what rounding may put between the box and its corners: the
+    // numbers moved into the view may be far larger than the view's own.
+    const float slack = 1e-5f * (std::fabs(m[3][0]) + std::fabs(m[3][1]) + std::fabs(m[3][2]) + std::fabs(c.x) +
+                                 std::fabs(c.y) + std::fabs(c.z) + half.x + half.y + half.z);
+    const Vector e{std::fabs(m[0][0]) * half.x + std::fabs(m[1][0]) * half.y + std::fabs(m[2][0]) * half.z + slack,
+                   std::fabs(m[0][1]) * half.x + std::fabs(m[1][1]) * half.y + std::fabs(m[2][1]) * half.z + slack,
+                   std::fabs(m[0][2]) * half.x + std::fabs(m[1][2]) * half.y + std::fabs(m[2][2]) * half.z + slack};
     if (!inside) {
         if (c.z + e.z < front_ || c.z - e.z > back_) return RunFit::outside;
         for (const Vector& n : plane_normals_)  // every corner outside one side
