@@ -75,21 +75,18 @@ public:
     // `bottom` has nothing for this target: no pixel in its strips, and no
     // polygon counted here (see `counts`).
     bool misses(float top, float bottom) const {
-        if (!(top >= -1.0e6f && bottom <= 1.0e6f) || clip_y1_ <= clip_y0_) return false;
-        const int32_t first = std::clamp(int32_t(top) - 2, clip_y0_, clip_y1_ - 1);
-        const int32_t last = std::clamp(int32_t(bottom) + 2, clip_y0_, clip_y1_ - 1);
-        return !touches(float(first), float(last) - 1);
+        int32_t first, last;
+        if (!group_strips(top, bottom, first, last)) return false;
+        if (last >= 64) return !touches_far(first, last);
+        return (near_ & strips_from(first, last)) == 0;
     }
     // Whether every polygon whose corners lie between rows `top` and
     // `bottom` is for this target alone: every strip it may touch is drawn
     // here, and so is the one it counts in.
     bool holds(float top, float bottom) const {
-        if (!(top >= -1.0e6f && bottom <= 1.0e6f) || clip_y1_ <= clip_y0_) return false;
-        const int32_t first = std::clamp(int32_t(top) - 2, clip_y0_, clip_y1_ - 1) >> shift_;
-        const int32_t last = std::clamp(int32_t(bottom) + 2, clip_y0_, clip_y1_ - 1) >> shift_;
-        if (last >= 64) return false;
-        const uint64_t wanted = (~uint64_t(0) >> (63 - (last - first))) << first;
-        return (near_ & wanted) == wanted;
+        int32_t first, last;
+        if (!group_strips(top, bottom, first, last) || last >= 64) return false;
+        return (near_ & strips_from(first, last)) == strips_from(first, last);
     }
     // Whether a polygon whose highest corner is at row `top` counts as drawn
     // by this target: it is the one that draws the strip of that row, held
@@ -106,6 +103,20 @@ public:
     }
 
 private:
+    // The strips a group between rows `top` and `bottom` may touch or count
+    // in: those of its rows, with two to spare either way, held to the clip
+    // rows (false when its rows are far off or not numbers, or the clip
+    // holds no row).
+    bool group_strips(float top, float bottom, int32_t& first, int32_t& last) const {
+        if (!(top >= -1.0e6f && bottom <= 1.0e6f) || clip_y1_ <= clip_y0_) return false;
+        first = std::clamp(int32_t(top) - 2, clip_y0_, clip_y1_ - 1) >> shift_;
+        last = std::clamp(int32_t(bottom) + 2, clip_y0_, clip_y1_ - 1) >> shift_;
+        return true;
+    }
+    // Bits first .. last (last < 64).
+    static uint64_t strips_from(int32_t first, int32_t last) {
+        return (~uint64_t(0) >> (63 - (last - first))) << first;
+    }
     bool drawn(int32_t strip) const;
     bool touches_far(int32_t first, int32_t last) const;
     int32_t clip_y0_ = 0, clip_y1_ = 0, shift_ = 4, period_ = 1;
