@@ -182,7 +182,7 @@ void RasterThreads::set_threads(int count) {
                             continue;
                         }
                         if (std::chrono::steady_clock::now() >= until) break;
-                        for (int k = 0; k < 64; ++k) pause();
+                        for (int k = 0; k < 8; ++k) pause();
                     }
                     if (w.generation == seen) continue;
                     seen = w.generation;
