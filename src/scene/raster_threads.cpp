@@ -1,8 +1,8 @@
 // Drawing a render with several threads.
 //
 // Every thread works out the whole render itself (with a renderer of its
-// own) and draws only the rows of its own strips (16 rows each, dealt out in
-// turns of 16 strips over the screen, so the sky and the ground are shared),
+// own) and draws only the rows of its own strips (8 rows each, dealt out in
+// turns of 32 strips over the screen, so the sky and the ground are shared),
 // passing over the faces that touch none of them before lighting them. A
 // pixel is only ever touched by one thread, in the order the faces come, so
 // the picture does not depend on the number of threads or on who draws
@@ -54,7 +54,11 @@ namespace detail {
 namespace {
 
 // Strips are dealt out in turns of this many (at most 64: a mask's bits).
-constexpr int strip_turn = 16;
+constexpr int strip_turn = 32;
+// Rows a strip has, as a power of two: the finer the strips, the closer the
+// threads' shares can come to taking as long as each other. (A race screen
+// of 480 rows is 60 strips, within a mask's bits.)
+constexpr int32_t strip_shift = 3;
 
 // For how many renders the time a share of strips took is remembered.
 constexpr uint32_t share_memory = 32;
@@ -259,7 +263,8 @@ void RasterThreads::clear_strips(const ClearJob& job, uint64_t mask, int period)
 
 void RasterThreads::clear(const RasterTarget& target, int32_t x0, int32_t y0, int32_t x1, int32_t y1, bool picture,
                         uint16_t background) {
-    const ClearJob job{target, x0, y0, x1, y1, picture, background};
+    ClearJob job{target, x0, y0, x1, y1, picture, background};
+    job.target.band_shift = strip_shift;
     if (threads_ == 1 || !workers_) {
         clear_strips(job, 1, 1);
         return;
@@ -303,6 +308,7 @@ void RasterThreads::run(const RasterTarget& target, Job& job) {
     Workers& w = *workers_;
     w.job = &job;
     w.target = target;
+    w.target.band_shift = strip_shift;
     for (int k = 1; k < threads_; ++k) w.masks[k] = strip_mask(k);
     {
         std::lock_guard<std::mutex> lock(w.mutex);
