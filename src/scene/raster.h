@@ -71,6 +71,22 @@ public:
         if (last < 64) return ((near_ >> first) & (~uint64_t(0) >> (63 - (last - first)))) != 0;
         return touches_far(first, last);
     }
+    // As touches, for a polygon handed to the rasterizer as it is (not
+    // clipped): exactly the rows whose centres it reaches, as the rasterizer
+    // works them out from the same corners.
+    bool draws_in(float top, float bottom) const {
+        if (!(top >= -1.0e6f && bottom <= 1.0e6f)) return touches(top, bottom);
+        auto ceil_of = [](float v) {
+            const int32_t i = int32_t(v);
+            return i + (v > float(i));
+        };
+        const int32_t row_first = std::max(clip_y0_, ceil_of(top - 0.5f));
+        const int32_t row_end = std::min(clip_y1_, ceil_of(bottom - 0.5f));
+        if (row_first >= row_end) return false;
+        const int32_t first = row_first >> shift_, last = (row_end - 1) >> shift_;
+        if (last < 64) return (near_ & strips_from(first, last)) != 0;
+        return touches_far(first, last);
+    }
     // Whether a group of polygons whose corners lie between rows `top` and
     // `bottom` has nothing for this target: no pixel in its strips, and no
     // polygon counted here (see `counts`).

@@ -626,7 +626,8 @@ void Renderer::draw_instance(const Instance& in) {
                     top = std::min(top, y), bottom = std::max(bottom, y);
                 }
                 counted = strips_.counts(top);
-                if (!strips_.touches(top, bottom) && !(counted && or_code)) {
+                const bool some = or_code ? strips_.touches(top, bottom) : strips_.draws_in(top, bottom);
+                if (!some && !(counted && or_code)) {
                     if (counted) {
                         ++stats.faces_drawn;
                         if (blend_ && sort_blended_ && color_alpha(f.color) < 255) ++stats.transparent_faces;

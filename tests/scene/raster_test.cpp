@@ -570,3 +570,47 @@ TEST(RasterThreads, AGroupsStripTestsHoldForEveryFaceInIt) {
     EXPECT_GT(passed_over, 2000);
     EXPECT_GT(held, 2000);
 }
+
+// A thread passes over an unclipped face whose rows miss its strips, judged
+// without a row to spare: the rasterizer must draw no pixel of such a face
+// there. Thin faces near the strips' edges, at and between pixel centres.
+TEST(RasterThreads, AFaceThatMissesAThreadsStripsDrawsNothingInThem) {
+    using namespace scene::detail;
+    const int W = 64, H = 96;
+    std::vector<uint16_t> pixels(size_t(W) * H), depth(size_t(W) * H);
+    RasterTarget t;
+    t.pixels = pixels.data(), t.pitch = W;
+    t.depth = depth.data(), t.depth_pitch = W;
+    t.clip_y0 = 3, t.clip_x1 = W, t.clip_y1 = H - 5;
+    t.depth_scale = 65535.0f / 299;
+    t.band_shift = 3, t.strip_period = 4, t.strip_mask = 0b0101;
+    const StripTest test(t);
+    RasterFace face;
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> x_of(-4, W + 4), across(0.5f, 30), row(-2, H + 2), part(0, 1);
+    int passed_over = 0;
+    for (int n = 0; n < 4000; ++n) {
+        // Corners on or near a pixel centre or a strip's edge, now and then.
+        float top = row(rng), height = part(rng) * (n % 3 == 0 ? 12 : 3);
+        if (n % 4 == 0) top = std::round(top) + (n % 8 == 0 ? 0.5f : 0.0f);
+        const float x = x_of(rng), y[3] = {top, top + height * part(rng), top + height};
+        ScreenVertex v[3] = {};
+        for (int k = 0; k < 3; ++k) v[k].z = 10, v[k].invz = 0.1f, v[k].y = y[k], v[k].r = 255;
+        v[0].x = x, v[1].x = x + across(rng), v[2].x = x + across(rng) * (part(rng) - 0.5f);
+        if (test.draws_in(top, top + height)) continue;
+        ++passed_over;
+        pixels.assign(pixels.size(), 0), depth.assign(depth.size(), 0xFFFF);
+        RasterTarget every = t;
+        every.strip_period = 1;
+        draw_polygon(every, face, v, 3);  // in every strip, to find the rows it reaches
+        for (int yy = 0; yy < H; ++yy)
+            for (int xx = 0; xx < W; ++xx)
+                if (pixels[size_t(yy * W + xx)] != 0 && ((t.strip_mask >> ((yy >> 3) % 4)) & 1)) {
+                    ADD_FAILURE() << "a face from row " << top << " to " << top + height << " draws row " << yy
+                                  << ", in a strip of the thread that passed it over";
+                    yy = H;
+                    break;
+                }
+    }
+    EXPECT_GT(passed_over, 1000);
+}
