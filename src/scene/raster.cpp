@@ -359,10 +359,6 @@ inline int next_strip(const RasterTarget& t, int strip) {
     return 1 << 24;
 }
 
-inline bool draws_strip(const RasterTarget& t, int strip) {
-    return (t.strip_mask >> strip_in_turn(strip, t.strip_period)) & 1;
-}
-
 // Row y, or, where y starts a strip the target does not draw, the first row
 // of its next strip it does (a large number when none).
 inline int row_in_strips(const RasterTarget& t, int y) {
@@ -1169,7 +1165,7 @@ AVX2_FN void rows8(const Steps8& st, const Pixels& px, const RowEdges& e, const 
         int n = std::min(8, y_end - y);
         if (some_strips) {  // up to the end of the strip, where this target does not draw the next
             const int to_end = band_rows - (y & (band_rows - 1));
-            if (n > to_end && !draws_strip(t, (y >> t.band_shift) + 1)) n = to_end;
+            if (n > to_end && !strip_drawn(t.strip_mask, t.strip_period, (y >> t.band_shift) + 1)) n = to_end;
         }
         const __m256 yc = _mm256_add_ps(_mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(y), lane)), all8(0.5f));
         const __m256 from_a = _mm256_sub_ps(yc, all8(e.ay));

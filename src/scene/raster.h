@@ -51,6 +51,10 @@ struct RasterTarget {
 inline int32_t strip_in_turn(int32_t strip, int32_t period) {
     return (period & (period - 1)) == 0 ? strip & (period - 1) : strip % period;
 }
+// Whether strip s is drawn by a target of this strip mask and period.
+inline bool strip_drawn(uint64_t mask, int32_t period, int32_t strip) {
+    return period <= 1 || ((mask >> strip_in_turn(strip, period)) & 1) != 0;
+}
 
 // Whether a polygon whose corners lie between rows `top` and `bottom` (in
 // pixels) may draw a pixel in one of a target's strips, with a row to spare
@@ -66,10 +70,7 @@ public:
             row_first = std::max(row_first, int32_t(top) - 2);
             row_end = std::min(row_end, int32_t(bottom) + 2);
         }
-        if (row_first >= row_end) return false;
-        const int32_t first = row_first >> shift_, last = (row_end - 1) >> shift_;
-        if (last < 64) return ((near_ >> first) & (~uint64_t(0) >> (63 - (last - first)))) != 0;
-        return touches_far(first, last);
+        return rows_touch(row_first, row_end);
     }
     // As touches, for a polygon handed to the rasterizer as it is (not
     // clipped): exactly the rows whose centres it reaches, as the rasterizer
@@ -82,10 +83,7 @@ public:
         };
         const int32_t row_first = std::max(clip_y0_, ceil_of(top - 0.5f));
         const int32_t row_end = std::min(clip_y1_, ceil_of(bottom - 0.5f));
-        if (row_first >= row_end) return false;
-        const int32_t first = row_first >> shift_, last = (row_end - 1) >> shift_;
-        if (last < 64) return (near_ & strips_from(first, last)) != 0;
-        return touches_far(first, last);
+        return rows_touch(row_first, row_end);
     }
     // Whether a group of polygons whose corners lie between rows `top` and
     // `bottom` has nothing for this target: no pixel in its strips, and no
@@ -119,6 +117,13 @@ public:
     }
 
 private:
+    // Whether rows row_first .. row_end - 1 hold a row of a strip drawn here.
+    bool rows_touch(int32_t row_first, int32_t row_end) const {
+        if (row_first >= row_end) return false;
+        const int32_t first = row_first >> shift_, last = (row_end - 1) >> shift_;
+        if (last < 64) return (near_ & strips_from(first, last)) != 0;
+        return touches_far(first, last);
+    }
     // The strips a group between rows `top` and `bottom` may touch or count
     // in: those of its rows, with two to spare either way, held to the clip
     // rows (false when its rows are far off or not numbers, or the clip

@@ -97,7 +97,7 @@ StripTest::StripTest(const RasterTarget& t)
         if (drawn(s)) near_ |= uint64_t(1) << s;
 }
 
-bool StripTest::drawn(int32_t strip) const { return period_ <= 1 || ((mask_ >> (strip % period_)) & 1) != 0; }
+bool StripTest::drawn(int32_t strip) const { return strip_drawn(mask_, period_, strip); }
 
 bool StripTest::touches_far(int32_t first, int32_t last) const {
     for (int32_t s = first; s <= last && s < first + std::max(period_, 1); ++s)
@@ -255,7 +255,7 @@ void RasterThreads::nudge() {
 void RasterThreads::clear_strips(const ClearJob& job, uint64_t mask, int period) {
     const RasterTarget& t = job.target;
     for (int32_t y = job.y0; y < job.y1; ++y) {
-        if (((mask >> strip_in_turn(y >> t.band_shift, period)) & 1) == 0) continue;
+        if (!strip_drawn(mask, period, y >> t.band_shift)) continue;
         fill16(t.depth + std::ptrdiff_t(y) * t.depth_pitch + job.x0, job.x1 - job.x0, 0xFFFF);
         if (job.picture) fill16(t.pixels + std::ptrdiff_t(y) * t.pitch + job.x0, job.x1 - job.x0, job.background);
     }

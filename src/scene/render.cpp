@@ -520,7 +520,7 @@ void Renderer::to_view_between(uint32_t first, uint32_t last) {
         block_stamps_[block] = stamp_;
         const size_t from = size_t(block) << position_block_shift;
         const size_t count = std::min(size_t(1) << position_block_shift, instance_position_count_ - from);
-        to_view(instance_positions_ + from, count, instance_mv_, planes, view_positions_.data() + from,
+        to_view(current_positions_ + from, count, instance_mv_, planes, view_positions_.data() + from,
                 instance_inside_ ? nullptr : outcodes_.data() + from);
     }
 }
@@ -543,7 +543,6 @@ void Renderer::draw_instance(const Instance& in) {
     // Grown, never shrunk: the course's big meshes and its small ones take turns.
     if (view_positions_.size() < positions.size()) view_positions_.resize(positions.size());
     if (!in.inside && outcodes_.size() < positions.size()) outcodes_.resize(positions.size());
-    instance_positions_ = positions.data();
     instance_position_count_ = positions.size();
     instance_mv_ = mv;
     instance_inside_ = in.inside;

@@ -208,8 +208,7 @@ private:
     std::vector<uint32_t> block_stamps_;
     // Moves the blocks holding positions first .. last into the view.
     void to_view_between(uint32_t first, uint32_t last);
-    const Vector* instance_positions_ = nullptr;
-    size_t instance_position_count_ = 0;
+    size_t instance_position_count_ = 0;  // of current_positions_
     Matrix instance_mv_;
     bool instance_inside_ = false;
     std::vector<ProjectedSlot> projected_;
