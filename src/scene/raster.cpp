@@ -6,7 +6,8 @@
 // neither blends nor adds a specular colour (nearly all of a course) is
 // worked out exactly at every pixel, four pixels at a time (eight with AVX2,
 // where rows of up to four pixels, most rows of a far-off face, go two to a
-// step). Any other row (and one that meets the clip rectangle's right edge)
+// step; sixteen with AVX-512, where quads of up to four pixels go four to a
+// step, of one face or of several of the same kind). Any other row (and one that meets the clip rectangle's right edge)
 // is cut into runs of up to 16 pixels: at the ends of each run the depth, the
 // perspective-correct texture coordinates and the table fog are computed
 // exactly (four run ends at a time), and stepped linearly in between, so the
@@ -1101,6 +1102,26 @@ struct HeldRow {
 };
 thread_local HeldRow held_row;
 
+// Quads of up to four pixels of a row waiting for a step of sixteen (on a
+// machine with AVX-512, see rows16): each with its planes' values at its row's
+// first pixel and their steps along it, how far past that pixel it starts,
+// its pixels and where it lies. Quads of faces of the same kind share a step,
+// while short rows are held (as the held row's faces).
+struct Quads {
+    alignas(16) float at[A_COUNT][4];
+    alignas(16) float ddx[A_COUNT][4];
+    alignas(16) float j[4];
+    alignas(16) int32_t count[4];
+    uint16_t* p[4];
+    uint16_t* zp[4];
+    int n = 0;
+    int earlier = 0;  // the first n of them are of faces before the one being drawn
+    Pixels px;
+    Steps8 st;
+    void (*draw)(Quads&) = nullptr;
+};
+thread_local Quads waiting_quads;
+
 // A short row of `count` pixels at p in a step of its own: the other half
 // draws nothing, where the first drew.
 template <unsigned F, typename Steps>
@@ -1117,6 +1138,8 @@ AVX2_FN void draw_held_alone(HeldRow& h) {
 void draw_held_row() {
     HeldRow& h = held_row;
     if (h.waiting) h.draw_alone(h);
+    Quads& q = waiting_quads;
+    if (q.n) q.draw(q);
 }
 
 // What a triangle's row ends are worked out from: the top corner a, the
@@ -1281,6 +1304,360 @@ AVX2_FN void rows8(const Steps8& st, const Pixels& px, const RowEdges& e, const 
         }
     }
 }
+
+#if !defined(KELVARA_NO_AVX512)
+// On a machine with AVX-512 (found out as the game starts) the same pixels
+// are drawn sixteen a step: four quads of up to four pixels, of one row or of
+// several, with the numbers of the eight-pixel steps. Compile with
+// KELVARA_NO_AVX512 defined to draw eight a step everywhere and compare.
+#define KELVARA_AVX512 1
+// GCC 12 takes the intrinsics' own "undefined" vectors for uninitialised values.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#define AVX512_FN __attribute__((target("avx2,avx512f,avx512vl,avx512bw,avx512dq")))
+#define AVX512_INLINE __attribute__((target("avx2,avx512f,avx512vl,avx512bw,avx512dq"), always_inline)) inline
+
+const bool machine_has_avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
+                                __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512dq");
+bool have_avx512 = machine_has_avx512;  // and the sixteen-pixel steps are not turned off
+
+AVX512_INLINE __m512 all16(float v) { return _mm512_set1_ps(v); }
+AVX512_INLINE __m512 clamp16(__m512 v, float lo, float hi) { return _mm512_min_ps(_mm512_max_ps(v, all16(lo)), all16(hi)); }
+AVX512_INLINE __m512 floor16(__m512 v) {
+    __m512 w = _mm512_cvtepi32_ps(_mm512_cvttps_epi32(v));
+    return _mm512_sub_ps(w, _mm512_maskz_mov_ps(_mm512_cmp_ps_mask(w, v, _CMP_GT_OS), all16(1.0f)));
+}
+// As far_texels_wrapped8.
+AVX512_INLINE __m512 far_texels_wrapped16(__m512 c, __mmask16 near, __m512 inv, __m512 size) {
+    __m512 far = clamp16(_mm512_sub_ps(c, _mm512_mul_ps(floor16(_mm512_mul_ps(c, inv)), size)), -near_texels, near_texels);
+    return _mm512_mask_blend_ps(near, far, c);
+}
+// Lane l of sixteen: four[l / 4].
+AVX512_INLINE __m512 spread_quads(const float* four) {
+    const __m512i pick = _mm512_set_epi32(3, 3, 3, 3, 2, 2, 2, 2, 1, 1, 1, 1, 0, 0, 0, 0);
+    return _mm512_permutexvar_ps(pick, _mm512_castps128_ps512(_mm_load_ps(four)));
+}
+AVX512_INLINE __m512i spread_quads(const int32_t* four) {
+    const __m512i pick = _mm512_set_epi32(3, 3, 3, 3, 2, 2, 2, 2, 1, 1, 1, 1, 0, 0, 0, 0);
+    return _mm512_permutexvar_epi32(pick, _mm512_castsi128_si512(_mm_load_si128(reinterpret_cast<const __m128i*>(four))));
+}
+AVX512_INLINE __m512 wide(__m256 v) { return _mm512_broadcast_f32x8(v); }
+AVX512_INLINE __m512i wide(__m256i v) { return _mm512_broadcast_i32x8(v); }
+AVX512_INLINE __m512i halves16(__m256i a, __m256i b) { return _mm512_inserti64x4(_mm512_castsi256_si512(a), b, 1); }
+AVX512_INLINE __m256i lower(__m512i v) { return _mm512_castsi512_si256(v); }
+AVX512_INLINE __m256i upper(__m512i v) { return _mm512_extracti64x4_epi64(v, 1); }
+
+AVX512_INLINE bool all_in_fog16(__m512i k) { return _mm512_cmpneq_epi32_mask(k, _mm512_set1_epi32(256)) == 0; }
+
+// As colour_lanes8, spread8, mix16x8 and unkeyed8, in each half of sixteen.
+AVX512_INLINE void colour_lanes16(__m512i r, __m512i g, __m512i b, __m512i& lo, __m512i& hi) {
+    const __m512i bg = _mm512_unpacklo_epi16(_mm512_packs_epi32(b, b), _mm512_packs_epi32(g, g));
+    const __m512i rn = _mm512_unpacklo_epi16(_mm512_packs_epi32(r, r), _mm512_setzero_si512());
+    lo = _mm512_unpacklo_epi32(bg, rn);
+    hi = _mm512_unpackhi_epi32(bg, rn);
+}
+template <int at, bool one_byte>
+AVX512_INLINE void spread16(__m512i w, __m512i& lo, __m512i& hi) {
+    using B = SpreadBytes<at, one_byte>;  // its two 16-byte halves are the same
+    lo = _mm512_shuffle_epi8(w, _mm512_broadcast_i32x4(_mm_load_si128(reinterpret_cast<const __m128i*>(B::lo.data()))));
+    hi = _mm512_shuffle_epi8(w, _mm512_broadcast_i32x4(_mm_load_si128(reinterpret_cast<const __m128i*>(B::hi.data()))));
+}
+AVX512_INLINE __m512i mix16x16(__m512i a, __m512i b, __m512i w) {
+    __m512i keep = _mm512_sub_epi16(_mm512_set1_epi16(256), w);
+    return _mm512_srli_epi16(_mm512_add_epi16(_mm512_mullo_epi16(a, keep), _mm512_mullo_epi16(b, w)), 8);
+}
+AVX512_INLINE __m512i unkeyed16(__m512i c, __m512i nearest) {
+    return _mm512_mask_blend_epi32(_mm512_cmpeq_epi32_mask(_mm512_srli_epi32(c, 24), _mm512_setzero_si512()), nearest, c);
+}
+// As pairs8, for sixteen sample points (eight at a time).
+AVX512_INLINE void pairs16(const uint32_t* texels, __m512i x, __m512i row, __m256i wmask, __m512i& left, __m512i& right) {
+    __m256i l0, r0, l1, r1;
+    pairs8(texels, lower(x), lower(row), wmask, l0, r0);
+    pairs8(texels, upper(x), upper(row), wmask, l1, r1);
+    left = halves16(l0, l1);
+    right = halves16(r0, r1);
+}
+
+// As shade8, for sixteen pixels of a face that neither blends nor adds
+// highlights.
+template <unsigned F>
+AVX512_INLINE __m512i shade16(const Pixels& px, const Pixels8& c8, __m512i flat, __mmask16& pass, __m512i u, __m512i v,
+                              __m512i cr, __m512i cg, __m512i cb, __m512i k) {
+    const __m512i zero = _mm512_setzero_si512(), one = _mm512_set1_epi32(1);
+    const __m512i fog_565 = wide(c8.fog_565);
+    if constexpr ((F & FOG) != 0 && (F & KEY) == 0) {
+        if (all_in_fog16(k)) return fog_565;
+    }
+    const __m512i wmask = wide(c8.wmask), hmask = wide(c8.hmask);
+    const __m128i wshift = c8.wshift;
+    const auto* texels = px.texels;
+    __m512i texel = zero;
+    if constexpr ((F & (KEY | LINEAR)) != LINEAR) {
+        __m512i col = _mm512_and_si512(_mm512_srli_epi32(u, 16), wmask);
+        __m512i row = _mm512_sll_epi32(_mm512_and_si512(_mm512_srli_epi32(v, 16), hmask), wshift);
+        const __m512i at = _mm512_or_si512(row, col);
+        const auto* base = reinterpret_cast<const int*>(texels);
+        texel = halves16(_mm256_i32gather_epi32(base, lower(at), 4), _mm256_i32gather_epi32(base, upper(at), 4));
+    }
+    if constexpr ((F & KEY) != 0) pass &= _mm512_cmpeq_epi32_mask(_mm512_srli_epi32(texel, 24), zero);
+    if constexpr ((F & FOG) != 0 && (F & KEY) != 0) {
+        if (all_in_fog16(k)) return fog_565;
+    }
+    __m512i lo, hi;
+    if constexpr ((F & LINEAR) != 0) {
+        __m512i us = _mm512_sub_epi32(u, _mm512_set1_epi32(0x8000)), vs = _mm512_sub_epi32(v, _mm512_set1_epi32(0x8000));
+        __m512i x0 = _mm512_and_si512(_mm512_srli_epi32(us, 16), wmask);
+        __m512i vrow = _mm512_srli_epi32(vs, 16);
+        __m512i y0 = _mm512_sll_epi32(_mm512_and_si512(vrow, hmask), wshift);
+        __m512i y1 = _mm512_sll_epi32(_mm512_and_si512(_mm512_add_epi32(vrow, one), hmask), wshift);
+        __m512i t00, t10, t01, t11;
+        pairs16(texels, x0, y0, c8.wmask, t00, t10);
+        pairs16(texels, x0, y1, c8.wmask, t01, t11);
+        if constexpr ((F & KEY) != 0) {
+            t00 = unkeyed16(t00, texel), t10 = unkeyed16(t10, texel);
+            t01 = unkeyed16(t01, texel), t11 = unkeyed16(t11, texel);
+        }
+        __m512i fx_lo, fx_hi, fy_lo, fy_hi;
+        spread16<1, true>(us, fx_lo, fx_hi);
+        spread16<1, true>(vs, fy_lo, fy_hi);
+        lo = mix16x16(mix16x16(_mm512_unpacklo_epi8(t00, zero), _mm512_unpacklo_epi8(t10, zero), fx_lo),
+                      mix16x16(_mm512_unpacklo_epi8(t01, zero), _mm512_unpacklo_epi8(t11, zero), fx_lo), fy_lo);
+        hi = mix16x16(mix16x16(_mm512_unpackhi_epi8(t00, zero), _mm512_unpackhi_epi8(t10, zero), fx_hi),
+                      mix16x16(_mm512_unpackhi_epi8(t01, zero), _mm512_unpackhi_epi8(t11, zero), fx_hi), fy_hi);
+    } else {
+        lo = _mm512_unpacklo_epi8(texel, zero);
+        hi = _mm512_unpackhi_epi8(texel, zero);
+    }
+    __m512i colour_lo = flat, colour_hi = flat;
+    if constexpr ((F & GOURAUD) != 0)
+        colour_lanes16(_mm512_add_epi32(cr, one), _mm512_add_epi32(cg, one), _mm512_add_epi32(cb, one), colour_lo,
+                       colour_hi);
+    lo = _mm512_srli_epi16(_mm512_mullo_epi16(lo, colour_lo), 8);
+    hi = _mm512_srli_epi16(_mm512_mullo_epi16(hi, colour_hi), 8);
+    if constexpr ((F & FOG) != 0) {
+        if (_mm512_test_epi32_mask(k, k) != 0) {  // some are in the fog
+            const __m512i fog_colour = wide(c8.fog_colour);
+            __m512i k_lo, k_hi;
+            spread16<0, false>(k, k_lo, k_hi);
+            lo = mix16x16(lo, fog_colour, k_lo);
+            hi = mix16x16(hi, fog_colour, k_hi);
+        }
+    }
+    __m512i c = _mm512_packus_epi16(lo, hi);  // 0x..RRGGBB per pixel, in order
+    return _mm512_or_si512(
+        _mm512_or_si512(_mm512_and_si512(_mm512_srli_epi32(c, 8), _mm512_set1_epi32(0xF800)),
+                        _mm512_and_si512(_mm512_srli_epi32(c, 5), _mm512_set1_epi32(0x07E0))),
+        _mm512_and_si512(_mm512_srli_epi32(c, 3), _mm512_set1_epi32(0x001F)));
+}
+
+// Where the sixteen lanes of a step lie: four quads of up to four pixels
+// (the waiting quads), or sixteen pixels of one row.
+struct FourQuads {
+    const Quads& q;
+    AVX512_INLINE __m512i below() const {
+        auto quad = [](const uint16_t* a) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(a)); };
+        const __m128i b01 = _mm_unpacklo_epi64(quad(q.zp[0]), quad(q.zp[1]));
+        const __m128i b23 = _mm_unpacklo_epi64(quad(q.zp[2]), quad(q.zp[3]));
+        return _mm512_cvtepu16_epi32(_mm256_inserti128_si256(_mm256_castsi128_si256(b01), b23, 1));
+    }
+    // The pixels and depth values (one in each 32-bit lane), written where they pass.
+    AVX512_INLINE void write(__mmask16 pass, __m512i c565, __m512i d) const {
+        const __m256i c = _mm512_cvtepi32_epi16(c565), z = _mm512_cvtepi32_epi16(d);
+        const __m128i c01 = _mm256_castsi256_si128(c), c23 = _mm256_extracti128_si256(c, 1);
+        const __m128i z01 = _mm256_castsi256_si128(z), z23 = _mm256_extracti128_si256(z, 1);
+        const __m128i cq[4] = {c01, _mm_unpackhi_epi64(c01, c01), c23, _mm_unpackhi_epi64(c23, c23)};
+        const __m128i zq[4] = {z01, _mm_unpackhi_epi64(z01, z01), z23, _mm_unpackhi_epi64(z23, z23)};
+#pragma GCC unroll 4
+        for (int k = 0; k < 4; ++k) {
+            const __mmask8 m = __mmask8((pass >> (4 * k)) & 0xF);
+            _mm_mask_storeu_epi16(q.p[k], m, cq[k]);
+            _mm_mask_storeu_epi16(q.zp[k], m, zq[k]);
+        }
+    }
+};
+struct OneRow16 {
+    uint16_t *p, *zp;
+    AVX512_INLINE __m512i below() const {
+        return _mm512_cvtepu16_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(zp)));
+    }
+    AVX512_INLINE void write(__mmask16 pass, __m512i c565, __m512i d) const {
+        _mm256_mask_storeu_epi16(p, pass, _mm512_cvtepi32_epi16(c565));
+        _mm256_mask_storeu_epi16(zp, pass, _mm512_cvtepi32_epi16(d));
+    }
+};
+
+// One step of sixteen pixels (as step8): `at` the planes' values at each
+// lane's row start, `ddx` their steps along it, j how many pixels past the
+// start each lane lies, `in_row` the lanes that hold a pixel.
+template <unsigned F, typename Place>
+AVX512_INLINE void step16(const Steps8& st, const Pixels& px, const __m512 at[A_COUNT], const __m512 ddx[A_COUNT],
+                          __m512 j, __mmask16 in_row, const Place& place) {
+    const Wide8& w = *st.w;
+    const Pixels8& c8 = w.c8;
+#define VALUE(I) _mm512_add_ps(at[I], _mm512_mul_ps(ddx[I], j))
+    __m512 z = _mm512_div_ps(all16(1.0f), _mm512_max_ps(VALUE(A_INVZ), all16(1e-12f)));
+    __m512i d = _mm512_cvttps_epi32(clamp16(_mm512_mul_ps(_mm512_sub_ps(z, wide(w.front)), wide(w.depth_scale)), 0.0f, 65535.0f));
+    __mmask16 pass = _mm512_mask_cmple_epi32_mask(in_row, d, place.below());
+    if (pass == 0) return;
+    __m512i k = _mm512_setzero_si512();
+    if constexpr ((F & FOG) != 0) {
+        __m512 fog;
+        if (!w.table_fog) fog = clamp16(VALUE(A_FOG), 0, 1);
+        else if (w.fog_range)
+            fog = clamp16(_mm512_mul_ps(_mm512_sub_ps(z, wide(w.fog_start)), wide(w.fog_scale)), 0, 1);
+        else fog = _mm512_maskz_mov_ps(_mm512_cmp_ps_mask(z, wide(w.fog_end), _CMP_GE_OS), all16(1.0f));
+        k = _mm512_cvttps_epi32(_mm512_mul_ps(fog, all16(256.0f)));
+        if constexpr ((F & KEY) == 0) {
+            if (all_in_fog16(k)) {
+                place.write(pass, wide(c8.fog_565), d);
+                return;
+            }
+        }
+    }
+    __m512 u = VALUE(A_U), v = VALUE(A_V);
+    if (st.perspective) u = _mm512_mul_ps(u, z), v = _mm512_mul_ps(v, z);
+    const __m512 limit = all16(near_texels);
+    const __mmask16 near_u = _mm512_cmp_ps_mask(_mm512_abs_ps(u), limit, _CMP_LT_OQ),
+                    near_v = _mm512_cmp_ps_mask(_mm512_abs_ps(v), limit, _CMP_LT_OQ);
+    if (__mmask16(near_u & near_v) != 0xFFFF) {
+        u = far_texels_wrapped16(u, near_u, wide(w.inv_w), wide(w.tex_w));
+        v = far_texels_wrapped16(v, near_v, wide(w.inv_h), wide(w.tex_h));
+    }
+    u = _mm512_mul_ps(u, all16(65536.0f));
+    v = _mm512_mul_ps(v, all16(65536.0f));
+    __m512i cr = _mm512_setzero_si512(), cg = cr, cb = cr;
+    if constexpr ((F & GOURAUD) != 0) {
+        cr = _mm512_cvttps_epi32(clamp16(VALUE(A_R), 0, 255));
+        cg = _mm512_cvttps_epi32(clamp16(VALUE(A_G), 0, 255));
+        cb = _mm512_cvttps_epi32(clamp16(VALUE(A_B), 0, 255));
+    }
+#undef VALUE
+    const __m512i c565 = shade16<F>(px, c8, _mm512_set1_epi64(int64_t(st.flat)), pass, _mm512_cvttps_epi32(u),
+                                    _mm512_cvttps_epi32(v), cr, cg, cb, k);
+    place.write(pass, c565, d);
+}
+
+// Draws the waiting quads in one step.
+template <unsigned F>
+AVX512_FN void draw_quads(Quads& q) {
+    const int n = q.n;
+    q.n = 0, q.earlier = 0;
+    if (n == 0) return;
+    for (int k = n; k < 4; ++k) q.count[k] = 0, q.p[k] = q.p[0], q.zp[k] = q.zp[0];
+    const __m512i lane4 = _mm512_set_epi32(3, 2, 1, 0, 3, 2, 1, 0, 3, 2, 1, 0, 3, 2, 1, 0);
+    __m512 at[A_COUNT], ddx[A_COUNT];
+#pragma GCC unroll 10
+    for (int a = 0; a < A_COUNT; ++a)
+        if (uses<F>(a)) at[a] = spread_quads(q.at[a]), ddx[a] = spread_quads(q.ddx[a]);
+    step16<F>(q.st, q.px, at, ddx, _mm512_add_ps(spread_quads(q.j), _mm512_cvtepi32_ps(lane4)),
+              _mm512_cmpgt_epi32_mask(spread_quads(q.count), lane4), FourQuads{q});
+}
+
+// Whether pixels [p, p + count) meet a quad of an earlier face's.
+inline bool meets_earlier(const Quads& q, const uint16_t* p, int count) {
+    for (int m = 0; m < q.earlier; ++m)
+        if (p < q.p[m] + q.count[m] && q.p[m] < p + count) return true;
+    return false;
+}
+
+// As rows8, but each row that rows8 draws in steps is cut into quads of up
+// to four pixels, drawn four quads a step. A quad of an earlier face's that
+// one of this face's would meet is drawn first.
+template <unsigned F, typename OtherRow>
+AVX512_FN void rows16(const Steps8& st, const Pixels& px, const RowEdges& e, const RasterTarget& t, int y_first,
+                      int y_end, OtherRow&& other_row) {
+    const Triangle& tri = *st.tri;
+    const __m256i lane = _mm256_set_epi32(7, 6, 5, 4, 3, 2, 1, 0);
+    const int band_rows = 1 << t.band_shift;
+    const bool some_strips = t.strip_period > 1;
+    Quads& q = waiting_quads;
+    if (q.n == 0) q.px = px, q.st = st, q.draw = &draw_quads<F>;
+    q.earlier = q.n;
+    for (int y = y_first; y < y_end;) {
+        int n = std::min(8, y_end - y);
+        if (some_strips) {  // up to the end of the strip, where this target does not draw the next
+            const int to_end = band_rows - (y & (band_rows - 1));
+            if (n > to_end && !strip_drawn(t.strip_mask, t.strip_period, (y >> t.band_shift) + 1)) n = to_end;
+        }
+        const __m256 yc = _mm256_add_ps(_mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(y), lane)), all8(0.5f));
+        const __m256 from_a = _mm256_sub_ps(yc, all8(e.ay));
+        const __m256 xl = _mm256_add_ps(all8(e.ax), _mm256_mul_ps(from_a, all8(e.long_slope)));
+        const __m256 top = _mm256_add_ps(all8(e.ax), _mm256_mul_ps(from_a, all8(e.top_slope)));
+        const __m256 bottom =
+            _mm256_add_ps(all8(e.bx), _mm256_mul_ps(_mm256_sub_ps(yc, all8(e.by)), all8(e.bottom_slope)));
+        const __m256 xs = _mm256_blendv_ps(bottom, top, _mm256_cmp_ps(yc, all8(e.by), _CMP_LT_OQ));
+        const __m256 left = clamp8(_mm256_min_ps(xs, xl), e.guard_lo_x, e.guard_hi_x);
+        const __m256 right = clamp8(_mm256_max_ps(xs, xl), e.guard_lo_x, e.guard_hi_x);
+        const __m256i x0 = _mm256_max_epi32(_mm256_set1_epi32(t.clip_x0), ceil8(_mm256_sub_ps(left, all8(0.5f))));
+        const __m256i x1 = _mm256_min_epi32(_mm256_set1_epi32(t.clip_x1), ceil8(_mm256_sub_ps(right, all8(0.5f))));
+        unsigned rows = unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(
+                            _mm256_and_si256(_mm256_cmpgt_epi32(x1, x0), _mm256_cmpgt_epi32(_mm256_set1_epi32(n), lane)))));
+        if (rows) {
+            const __m256 fx = _mm256_sub_ps(_mm256_add_ps(_mm256_cvtepi32_ps(x0), all8(0.5f)), all8(tri.x0));
+            const __m256 fy = _mm256_sub_ps(yc, all8(tri.y0));
+            alignas(32) float values[A_COUNT][8];  // each plane's value at each row's first pixel
+#pragma GCC unroll 10
+            for (int a = 0; a < A_COUNT; ++a)
+                if (uses<F>(a))
+                    _mm256_store_ps(values[a],
+                                    _mm256_add_ps(_mm256_add_ps(all8(tri.base[a]), _mm256_mul_ps(all8(tri.ddx[a]), fx)),
+                                                  _mm256_mul_ps(all8(tri.ddy[a]), fy)));
+            alignas(32) int32_t first[8], end[8];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(first), x0);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(end), x1);
+            do {
+                const int k = __builtin_ctz(rows);
+                rows &= rows - 1;
+                const int row_y = y + k, row_x0 = first[k], count = end[k] - row_x0;
+                uint16_t* p = t.pixels + std::ptrdiff_t(row_y) * t.pitch + row_x0;
+                uint16_t* zp = t.depth + std::ptrdiff_t(row_y) * t.depth_pitch + row_x0;
+                // The rows rows8 draws in steps (the others go as they go there).
+                const bool short_step = count <= 4 && row_x0 + 4 <= t.clip_x1;
+                const bool long_steps = !short_step && count > 4 && row_x0 + ((count + 7) & ~7) <= t.clip_x1;
+                if (!short_step && !long_steps) {
+                    draw_quads<F>(q);
+                    alignas(16) float row[A_PADDED] = {};
+#pragma GCC unroll 10
+                    for (int a = 0; a < A_COUNT; ++a)
+                        if (uses<F>(a)) row[a] = values[a][k];
+                    other_row(row_y, row_x0, row_x0 + count, row);
+                    continue;
+                }
+                int i = 0;
+                if (count >= 16) {  // sixteen pixels a step, the rest in quads
+                    if (meets_earlier(q, p, count)) draw_quads<F>(q);
+                    __m512 at[A_COUNT], ddx[A_COUNT];
+#pragma GCC unroll 10
+                    for (int a = 0; a < A_COUNT; ++a)
+                        if (uses<F>(a)) at[a] = all16(values[a][k]), ddx[a] = all16(tri.ddx[a]);
+                    const __m512 lane16 = _mm512_set_ps(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+                    for (; i + 16 <= count; i += 16)
+                        step16<F>(st, px, at, ddx, _mm512_add_ps(lane16, all16(float(i))), 0xFFFF,
+                                  OneRow16{p + i, zp + i});
+                }
+                for (; i < count; i += 4) {
+                    const int pixels = std::min(4, count - i);
+                    uint16_t* qp = p + i;
+                    if (meets_earlier(q, qp, pixels)) draw_quads<F>(q);
+                    if (q.n == 4) draw_quads<F>(q);
+                    const int s = q.n++;
+#pragma GCC unroll 10
+                    for (int a = 0; a < A_COUNT; ++a)
+                        if (uses<F>(a)) q.at[a][s] = values[a][k], q.ddx[a][s] = tri.ddx[a];
+                    q.j[s] = float(i);
+                    q.count[s] = pixels;
+                    q.p[s] = qp;
+                    q.zp[s] = zp + i;
+                }
+            } while (rows);
+        }
+        y += n;
+        if (y < y_end) y = row_in_strips(t, y);  // past the end of a strip: on to this target's next one
+    }
+    if (!held_row.holding) draw_quads<F>(q);
+}
+#pragma GCC diagnostic pop
+#endif
 #endif
 
 // Shades one pixel and writes it if it passes the depth test (and its texel
@@ -1593,6 +1970,12 @@ void draw_triangle(const RasterTarget& t, const RasterFace& f, const ScreenVerte
     if constexpr (four_at_a_time<F>) {
         if (have_avx2) {
             const RowEdges edges{a.x, a.y, b.x, b.y, long_slope, top_slope, bottom_slope, guard_lo_x, guard_hi_x};
+#if KELVARA_AVX512
+            if (have_avx512) {
+                rows16<F>(steps8(), px, edges, t, y_first, y_end, draw_row);
+                return;
+            }
+#endif
             rows8<F>(steps8(), px, edges, t, y_first, y_end, draw_row);
             return;
         }
@@ -1649,6 +2032,17 @@ constexpr std::array<TriangleFn, sizeof...(I)> make_table(std::index_sequence<I.
 constexpr auto triangle_fns = make_table(std::make_index_sequence<FLAG_COUNT>{});
 
 }  // namespace
+
+bool set_sixteen_pixel_steps(bool on) {
+#if KELVARA_AVX512
+    draw_held_row();
+    have_avx512 = on && machine_has_avx512;
+    return have_avx512;
+#else
+    (void)on;
+    return false;
+#endif
+}
 
 bool set_eight_pixel_steps(bool on) {
 #if KELVARA_AVX2

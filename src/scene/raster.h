@@ -170,6 +170,8 @@ void hold_short_rows(bool on);
 // (on by default; the pictures are the same either way). Returns whether it will.
 // Not while anything is being drawn.
 bool set_eight_pixel_steps(bool on);
+// The same for sixteen pixels a step, on a machine that can, when eight are on.
+bool set_sixteen_pixel_steps(bool on);
 
 }  // namespace scene::detail
 

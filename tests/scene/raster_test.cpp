@@ -150,8 +150,9 @@ TEST(RasterThreads, AnyNumberOfThreadsDrawsTheSamePixels) {
     scene::set_render_threads(1);
 }
 
-// On a machine that can draw eight pixels a step, the rasterizer does so for
-// most faces; the pictures must be those of four pixels a step.
+// On a machine that can draw eight (or sixteen) pixels a step, the
+// rasterizer does so for most faces; the pictures must be those of four
+// pixels a step.
 TEST(RasterSteps, EightPixelStepsDrawWhatFourPixelStepsDraw) {
     scene::set_render_threads(1);
     for (bool bilinear : {false, true}) {
@@ -159,12 +160,22 @@ TEST(RasterSteps, EightPixelStepsDrawWhatFourPixelStepsDraw) {
             MemoryTarget four(200, 150);
             draw_course(four, 1, bilinear);
             if (!scene::detail::set_eight_pixel_steps(true)) GTEST_SKIP() << "this machine draws four pixels a step";
+            const bool sixteen = scene::detail::set_sixteen_pixel_steps(true);
+            scene::detail::set_sixteen_pixel_steps(false);
             MemoryTarget eight(200, 150);
             draw_course(eight, 1, bilinear);
             EXPECT_EQ(eight.pixels, four.pixels) << "bilinear " << bilinear;
             EXPECT_EQ(eight.depth, four.depth) << "bilinear " << bilinear;
+            if (sixteen) {
+                scene::detail::set_sixteen_pixel_steps(true);
+                MemoryTarget wide(200, 150);
+                draw_course(wide, 1, bilinear);
+                EXPECT_EQ(wide.pixels, four.pixels) << "sixteen a step, bilinear " << bilinear;
+                EXPECT_EQ(wide.depth, four.depth) << "sixteen a step, bilinear " << bilinear;
+            }
         }
     }
+    scene::detail::set_sixteen_pixel_steps(true);
 }
 
 // A face drawn eight pixels a step may keep its last short row back to
@@ -239,13 +250,19 @@ TEST(RasterSteps, FacesSharingAStepDrawWhatTheyDrawOneAtATime) {
         }
         hold_short_rows(false);
     };
-    for (const Case& c : cases) {
-        std::vector<uint16_t> alone, alone_depth, shared, shared_depth;
-        draw(c, false, alone, alone_depth);
-        draw(c, true, shared, shared_depth);
-        EXPECT_EQ(shared, alone) << c.what;
-        EXPECT_EQ(shared_depth, alone_depth) << c.what;
+    // Sixteen pixels a step (where the machine can) keep quads of several
+    // faces waiting the same way.
+    for (bool sixteen : {false, true}) {
+        if (set_sixteen_pixel_steps(sixteen) != sixteen) continue;
+        for (const Case& c : cases) {
+            std::vector<uint16_t> alone, alone_depth, shared, shared_depth;
+            draw(c, false, alone, alone_depth);
+            draw(c, true, shared, shared_depth);
+            EXPECT_EQ(shared, alone) << c.what << (sixteen ? ", sixteen a step" : "");
+            EXPECT_EQ(shared_depth, alone_depth) << c.what << (sixteen ? ", sixteen a step" : "");
+        }
     }
+    set_sixteen_pixel_steps(true);
 }
 
 // The threads on their own, each drawing its strips of the same polygons:
