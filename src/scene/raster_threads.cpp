@@ -53,8 +53,10 @@ namespace detail {
 
 namespace {
 
-// Strips are dealt out in turns of this many (at most 64: a mask's bits).
-constexpr int strip_turn = 32;
+// Strips are dealt out in turns of this many (at most 64: a mask's bits):
+// on a race screen one turn, so that each thread's strips lie together and
+// few faces lie across the line between two threads' strips.
+constexpr int strip_turn = 64;
 // Rows a strip has, as a power of two: the finer the strips, the closer the
 // threads' shares can come to taking as long as each other. (A race screen
 // of 480 rows is 60 strips, within a mask's bits.)
