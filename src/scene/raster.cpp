@@ -1112,6 +1112,7 @@ struct Quads {
     alignas(16) float ddx[A_COUNT][4];
     alignas(16) float j[4];
     alignas(16) int32_t count[4];
+    alignas(32) uint64_t flat[4];  // the flat colour multiplier of its face's pixels, as Steps8's
     uint16_t* p[4];
     uint16_t* zp[4];
     int n = 0;
@@ -1491,7 +1492,7 @@ struct OneRow16 {
 // start each lane lies, `in_row` the lanes that hold a pixel.
 template <unsigned F, typename Place>
 AVX512_INLINE void step16(const Steps8& st, const Pixels& px, const __m512 at[A_COUNT], const __m512 ddx[A_COUNT],
-                          __m512 j, __mmask16 in_row, const Place& place) {
+                          __m512 j, __mmask16 in_row, __m512i flat, const Place& place) {
     const Wide8& w = *st.w;
     const Pixels8& c8 = w.c8;
 #define VALUE(I) _mm512_add_ps(at[I], _mm512_mul_ps(ddx[I], j))
@@ -1532,7 +1533,7 @@ AVX512_INLINE void step16(const Steps8& st, const Pixels& px, const __m512 at[A_
         cb = _mm512_cvttps_epi32(clamp16(VALUE(A_B), 0, 255));
     }
 #undef VALUE
-    const __m512i c565 = shade16<F>(px, c8, _mm512_set1_epi64(int64_t(st.flat)), pass, _mm512_cvttps_epi32(u),
+    const __m512i c565 = shade16<F>(px, c8, flat, pass, _mm512_cvttps_epi32(u),
                                     _mm512_cvttps_epi32(v), cr, cg, cb, k);
     place.write(pass, c565, d);
 }
@@ -1549,8 +1550,11 @@ AVX512_FN void draw_quads(Quads& q) {
 #pragma GCC unroll 10
     for (int a = 0; a < A_COUNT; ++a)
         if (uses<F>(a)) at[a] = spread_quads(q.at[a]), ddx[a] = spread_quads(q.ddx[a]);
+    // Each quad's flat colour in its four pixels' lanes (a 128-bit lane).
+    const __m512i flat = _mm512_permutexvar_epi64(_mm512_set_epi64(3, 3, 2, 2, 1, 1, 0, 0),
+                                                  _mm512_castsi256_si512(_mm256_load_si256(reinterpret_cast<const __m256i*>(q.flat))));
     step16<F>(q.st, q.px, at, ddx, _mm512_add_ps(spread_quads(q.j), _mm512_cvtepi32_ps(lane4)),
-              _mm512_cmpgt_epi32_mask(spread_quads(q.count), lane4), FourQuads{q});
+              _mm512_cmpgt_epi32_mask(spread_quads(q.count), lane4), flat, FourQuads{q});
 }
 
 // Whether pixels [p, p + count) meet a quad of an earlier face's.
@@ -1633,7 +1637,7 @@ AVX512_FN void rows16(const Steps8& st, const Pixels& px, const RowEdges& e, con
                     const __m512 lane16 = _mm512_set_ps(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
                     for (; i + 16 <= count; i += 16)
                         step16<F>(st, px, at, ddx, _mm512_add_ps(lane16, all16(float(i))), 0xFFFF,
-                                  OneRow16{p + i, zp + i});
+                                  _mm512_set1_epi64(int64_t(st.flat)), OneRow16{p + i, zp + i});
                 }
                 for (; i < count; i += 4) {
                     const int pixels = std::min(4, count - i);
@@ -1646,6 +1650,7 @@ AVX512_FN void rows16(const Steps8& st, const Pixels& px, const RowEdges& e, con
                         if (uses<F>(a)) q.at[a][s] = values[a][k], q.ddx[a][s] = tri.ddx[a];
                     q.j[s] = float(i);
                     q.count[s] = pixels;
+                    q.flat[s] = st.flat;
                     q.p[s] = qp;
                     q.zp[s] = zp + i;
                 }
@@ -2084,10 +2089,14 @@ void draw_polygon(const RasterTarget& target, const RasterFace& face, const Scre
 #if KELVARA_AVX2
     HeldRow& h = held_row;
     if (h.holding) {
-        // A row held back may only share a step with one of a face drawn with the same numbers.
+        // A row held back may only share a step with one of a face drawn with
+        // the same numbers; quads keep their own face's flat colour.
+        bool same_flat = flat[0] == h.flat[0] && flat[1] == h.flat[1] && flat[2] == h.flat[2];
+#if KELVARA_AVX512
+        same_flat = same_flat || have_avx512;
+#endif
         const bool same = flags == h.kind && face.texture == h.texture && face.perspective == h.perspective &&
-                          target.serial != 0 && target.serial == h.serial && target.pixels == h.pixels &&
-                          flat[0] == h.flat[0] && flat[1] == h.flat[1] && flat[2] == h.flat[2];
+                          target.serial != 0 && target.serial == h.serial && target.pixels == h.pixels && same_flat;
         if (!same) {
             draw_held_row();
             h.kind = flags, h.texture = face.texture, h.perspective = face.perspective;
