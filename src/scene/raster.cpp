@@ -1314,7 +1314,10 @@ AVX2_FN void rows8(const Steps8& st, const Pixels& px, const RowEdges& e, const 
 #define KELVARA_AVX512 1
 // GCC 12 takes the intrinsics' own "undefined" vectors for uninitialised values.
 #pragma GCC diagnostic push
+#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#endif
 #define AVX512_FN __attribute__((target("avx2,avx512f,avx512vl,avx512bw,avx512dq")))
 #define AVX512_INLINE __attribute__((target("avx2,avx512f,avx512vl,avx512bw,avx512dq"), always_inline)) inline
 
