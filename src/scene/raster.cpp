@@ -1152,6 +1152,50 @@ struct RowEdges {
     float guard_lo_x, guard_hi_x;
 };
 
+// What draw_triangle's rows' ends are worked out from (see RowEdges), for
+// up to eight rows from y together: to the face's last row, or to the end of
+// a strip where the target does not draw the next. Bit k of `rows` says row
+// y + k holds a pixel, from first[k] to end[k]; `values` holds each plane's
+// value at each row's first pixel.
+struct EightRows {
+    int n;
+    unsigned rows;
+    alignas(32) int32_t first[8], end[8];
+};
+template <unsigned F>
+AVX2_INLINE void eight_rows(const RowEdges& e, const Triangle& tri, const RasterTarget& t, int y, int y_end,
+                            EightRows& out, __m256 values[A_COUNT]) {
+    const __m256i lane = _mm256_set_epi32(7, 6, 5, 4, 3, 2, 1, 0);
+    int n = std::min(8, y_end - y);
+    if (t.strip_period > 1) {
+        const int band_rows = 1 << t.band_shift, to_end = band_rows - (y & (band_rows - 1));
+        if (n > to_end && !strip_drawn(t.strip_mask, t.strip_period, (y >> t.band_shift) + 1)) n = to_end;
+    }
+    out.n = n;
+    const __m256 yc = _mm256_add_ps(_mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(y), lane)), all8(0.5f));
+    const __m256 from_a = _mm256_sub_ps(yc, all8(e.ay));
+    const __m256 xl = _mm256_add_ps(all8(e.ax), _mm256_mul_ps(from_a, all8(e.long_slope)));
+    const __m256 top = _mm256_add_ps(all8(e.ax), _mm256_mul_ps(from_a, all8(e.top_slope)));
+    const __m256 bottom = _mm256_add_ps(all8(e.bx), _mm256_mul_ps(_mm256_sub_ps(yc, all8(e.by)), all8(e.bottom_slope)));
+    const __m256 xs = _mm256_blendv_ps(bottom, top, _mm256_cmp_ps(yc, all8(e.by), _CMP_LT_OQ));
+    const __m256 left = clamp8(_mm256_min_ps(xs, xl), e.guard_lo_x, e.guard_hi_x);
+    const __m256 right = clamp8(_mm256_max_ps(xs, xl), e.guard_lo_x, e.guard_hi_x);
+    const __m256i x0 = _mm256_max_epi32(_mm256_set1_epi32(t.clip_x0), ceil8(_mm256_sub_ps(left, all8(0.5f))));
+    const __m256i x1 = _mm256_min_epi32(_mm256_set1_epi32(t.clip_x1), ceil8(_mm256_sub_ps(right, all8(0.5f))));
+    out.rows = unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(
+        _mm256_and_si256(_mm256_cmpgt_epi32(x1, x0), _mm256_cmpgt_epi32(_mm256_set1_epi32(n), lane)))));
+    if (!out.rows) return;
+    const __m256 fx = _mm256_sub_ps(_mm256_add_ps(_mm256_cvtepi32_ps(x0), all8(0.5f)), all8(tri.x0));
+    const __m256 fy = _mm256_sub_ps(yc, all8(tri.y0));
+#pragma GCC unroll 10
+    for (int a = 0; a < A_COUNT; ++a)
+        if (uses<F>(a))
+            values[a] = _mm256_add_ps(_mm256_add_ps(all8(tri.base[a]), _mm256_mul_ps(all8(tri.ddx[a]), fx)),
+                                      _mm256_mul_ps(all8(tri.ddy[a]), fy));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(out.first), x0);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(out.end), x1);
+}
+
 // The rows y_first .. y_end - 1 of a face drawn eight pixels a step, the
 // ends and starting values of eight rows worked out together (the same
 // numbers as draw_triangle's row by row). A row the steps cannot take (at the
@@ -1162,8 +1206,6 @@ AVX2_FN void rows8(const Steps8& st, const Pixels& px, const RowEdges& e, const 
     const Triangle& tri = *st.tri;
     const __m256i lane = _mm256_set_epi32(7, 6, 5, 4, 3, 2, 1, 0);
     const __m256 lane_f = _mm256_set_ps(7, 6, 5, 4, 3, 2, 1, 0);
-    const int band_rows = 1 << t.band_shift;
-    const bool some_strips = t.strip_period > 1;
     const float* ddx = tri.ddx;  // each plane's step along a row
     // A short row waiting for another to share a step with: its planes'
     // values and steps in every lane, and where it lies. It may be an
@@ -1186,36 +1228,11 @@ AVX2_FN void rows8(const Steps8& st, const Pixels& px, const RowEdges& e, const 
     }
 
     for (int y = y_first; y < y_end;) {
-        int n = std::min(8, y_end - y);
-        if (some_strips) {  // up to the end of the strip, where this target does not draw the next
-            const int to_end = band_rows - (y & (band_rows - 1));
-            if (n > to_end && !strip_drawn(t.strip_mask, t.strip_period, (y >> t.band_shift) + 1)) n = to_end;
-        }
-        const __m256 yc = _mm256_add_ps(_mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(y), lane)), all8(0.5f));
-        const __m256 from_a = _mm256_sub_ps(yc, all8(e.ay));
-        const __m256 xl = _mm256_add_ps(all8(e.ax), _mm256_mul_ps(from_a, all8(e.long_slope)));
-        const __m256 top = _mm256_add_ps(all8(e.ax), _mm256_mul_ps(from_a, all8(e.top_slope)));
-        const __m256 bottom =
-            _mm256_add_ps(all8(e.bx), _mm256_mul_ps(_mm256_sub_ps(yc, all8(e.by)), all8(e.bottom_slope)));
-        const __m256 xs = _mm256_blendv_ps(bottom, top, _mm256_cmp_ps(yc, all8(e.by), _CMP_LT_OQ));
-        const __m256 left = clamp8(_mm256_min_ps(xs, xl), e.guard_lo_x, e.guard_hi_x);
-        const __m256 right = clamp8(_mm256_max_ps(xs, xl), e.guard_lo_x, e.guard_hi_x);
-        const __m256i x0 = _mm256_max_epi32(_mm256_set1_epi32(t.clip_x0), ceil8(_mm256_sub_ps(left, all8(0.5f))));
-        const __m256i x1 = _mm256_min_epi32(_mm256_set1_epi32(t.clip_x1), ceil8(_mm256_sub_ps(right, all8(0.5f))));
-        unsigned rows = unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(
-                            _mm256_and_si256(_mm256_cmpgt_epi32(x1, x0), _mm256_cmpgt_epi32(_mm256_set1_epi32(n), lane)))));
-        if (rows) {
-            const __m256 fx = _mm256_sub_ps(_mm256_add_ps(_mm256_cvtepi32_ps(x0), all8(0.5f)), all8(tri.x0));
-            const __m256 fy = _mm256_sub_ps(yc, all8(tri.y0));
-            __m256 values[A_COUNT];  // each plane's value at each row's first pixel
-#pragma GCC unroll 10
-            for (int a = 0; a < A_COUNT; ++a)
-                if (uses<F>(a))
-                    values[a] = _mm256_add_ps(_mm256_add_ps(all8(tri.base[a]), _mm256_mul_ps(all8(ddx[a]), fx)),
-                                              _mm256_mul_ps(all8(tri.ddy[a]), fy));
-            alignas(32) int32_t first[8], end[8];
-            _mm256_store_si256(reinterpret_cast<__m256i*>(first), x0);
-            _mm256_store_si256(reinterpret_cast<__m256i*>(end), x1);
+        EightRows r;
+        __m256 values[A_COUNT];
+        eight_rows<F>(e, tri, t, y, y_end, r, values);
+        if (unsigned rows = r.rows) {
+            const int32_t *first = r.first, *end = r.end;
             do {
                 const int k = __builtin_ctz(rows);
                 rows &= rows - 1;
@@ -1283,7 +1300,7 @@ AVX2_FN void rows8(const Steps8& st, const Pixels& px, const RowEdges& e, const 
                 other_row(row_y, row_x0, row_x0 + count, row);
             } while (rows);
         }
-        y += n;
+        y += r.n;
         if (y < y_end) y = row_in_strips(t, y);  // past the end of a strip: on to this target's next one
     }
     if (earlier) {
@@ -1574,44 +1591,19 @@ template <unsigned F, typename OtherRow>
 AVX512_FN void rows16(const Steps8& st, const Pixels& px, const RowEdges& e, const RasterTarget& t, int y_first,
                       int y_end, OtherRow&& other_row) {
     const Triangle& tri = *st.tri;
-    const __m256i lane = _mm256_set_epi32(7, 6, 5, 4, 3, 2, 1, 0);
-    const int band_rows = 1 << t.band_shift;
-    const bool some_strips = t.strip_period > 1;
     Quads& q = waiting_quads;
     if (q.n == 0) q.px = px, q.st = st, q.draw = &draw_quads<F>;
     q.earlier = q.n;
     for (int y = y_first; y < y_end;) {
-        int n = std::min(8, y_end - y);
-        if (some_strips) {  // up to the end of the strip, where this target does not draw the next
-            const int to_end = band_rows - (y & (band_rows - 1));
-            if (n > to_end && !strip_drawn(t.strip_mask, t.strip_period, (y >> t.band_shift) + 1)) n = to_end;
-        }
-        const __m256 yc = _mm256_add_ps(_mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(y), lane)), all8(0.5f));
-        const __m256 from_a = _mm256_sub_ps(yc, all8(e.ay));
-        const __m256 xl = _mm256_add_ps(all8(e.ax), _mm256_mul_ps(from_a, all8(e.long_slope)));
-        const __m256 top = _mm256_add_ps(all8(e.ax), _mm256_mul_ps(from_a, all8(e.top_slope)));
-        const __m256 bottom =
-            _mm256_add_ps(all8(e.bx), _mm256_mul_ps(_mm256_sub_ps(yc, all8(e.by)), all8(e.bottom_slope)));
-        const __m256 xs = _mm256_blendv_ps(bottom, top, _mm256_cmp_ps(yc, all8(e.by), _CMP_LT_OQ));
-        const __m256 left = clamp8(_mm256_min_ps(xs, xl), e.guard_lo_x, e.guard_hi_x);
-        const __m256 right = clamp8(_mm256_max_ps(xs, xl), e.guard_lo_x, e.guard_hi_x);
-        const __m256i x0 = _mm256_max_epi32(_mm256_set1_epi32(t.clip_x0), ceil8(_mm256_sub_ps(left, all8(0.5f))));
-        const __m256i x1 = _mm256_min_epi32(_mm256_set1_epi32(t.clip_x1), ceil8(_mm256_sub_ps(right, all8(0.5f))));
-        unsigned rows = unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(
-                            _mm256_and_si256(_mm256_cmpgt_epi32(x1, x0), _mm256_cmpgt_epi32(_mm256_set1_epi32(n), lane)))));
-        if (rows) {
-            const __m256 fx = _mm256_sub_ps(_mm256_add_ps(_mm256_cvtepi32_ps(x0), all8(0.5f)), all8(tri.x0));
-            const __m256 fy = _mm256_sub_ps(yc, all8(tri.y0));
+        EightRows r;
+        __m256 planes[A_COUNT];
+        eight_rows<F>(e, tri, t, y, y_end, r, planes);
+        if (unsigned rows = r.rows) {
+            const int32_t *first = r.first, *end = r.end;
             alignas(32) float values[A_COUNT][8];  // each plane's value at each row's first pixel
 #pragma GCC unroll 10
             for (int a = 0; a < A_COUNT; ++a)
-                if (uses<F>(a))
-                    _mm256_store_ps(values[a],
-                                    _mm256_add_ps(_mm256_add_ps(all8(tri.base[a]), _mm256_mul_ps(all8(tri.ddx[a]), fx)),
-                                                  _mm256_mul_ps(all8(tri.ddy[a]), fy)));
-            alignas(32) int32_t first[8], end[8];
-            _mm256_store_si256(reinterpret_cast<__m256i*>(first), x0);
-            _mm256_store_si256(reinterpret_cast<__m256i*>(end), x1);
+                if (uses<F>(a)) _mm256_store_ps(values[a], planes[a]);
             do {
                 const int k = __builtin_ctz(rows);
                 rows &= rows - 1;
@@ -1659,7 +1651,7 @@ AVX512_FN void rows16(const Steps8& st, const Pixels& px, const RowEdges& e, con
                 }
             } while (rows);
         }
-        y += n;
+        y += r.n;
         if (y < y_end) y = row_in_strips(t, y);  // past the end of a strip: on to this target's next one
     }
     if (!held_row.holding) draw_quads<F>(q);
