@@ -1744,8 +1744,8 @@ template <unsigned F>
 }
 
 template <unsigned F>
-void draw_triangle(const RasterTarget& t, const RasterFace& f, const ScreenVertex& va, const ScreenVertex& vb,
-                   const ScreenVertex& vc, const float flat[3]) {
+[[gnu::always_inline]] inline void triangle(const RasterTarget& t, const RasterFace& f, const ScreenVertex& va,
+                                            const ScreenVertex& vb, const ScreenVertex& vc, const float flat[3]) {
     const ScreenVertex* p[3] = {&va, &vb, &vc};
     if (p[1]->y < p[0]->y) std::swap(p[0], p[1]);
     if (p[2]->y < p[1]->y) std::swap(p[1], p[2]);
@@ -2022,6 +2022,21 @@ void draw_triangle(const RasterTarget& t, const RasterFace& f, const ScreenVerte
     }
 }
 
+template <unsigned F>
+void draw_triangle(const RasterTarget& t, const RasterFace& f, const ScreenVertex& va, const ScreenVertex& vb,
+                   const ScreenVertex& vc, const float flat[3]) {
+    triangle<F>(t, f, va, vb, vc, flat);
+}
+#if KELVARA_AVX512
+// As draw_triangle, the face set up with the sixteen-pixel steps'
+// instructions (and the same numbers).
+template <unsigned F>
+AVX512_FN void draw_triangle16(const RasterTarget& t, const RasterFace& f, const ScreenVertex& va,
+                               const ScreenVertex& vb, const ScreenVertex& vc, const float flat[3]) {
+    triangle<F>(t, f, va, vb, vc, flat);
+}
+#endif
+
 using TriangleFn = void (*)(const RasterTarget&, const RasterFace&, const ScreenVertex&, const ScreenVertex&,
                             const ScreenVertex&, const float*);
 
@@ -2030,6 +2045,13 @@ constexpr std::array<TriangleFn, sizeof...(I)> make_table(std::index_sequence<I.
     return {&draw_triangle<unsigned(I)>...};
 }
 constexpr auto triangle_fns = make_table(std::make_index_sequence<FLAG_COUNT>{});
+#if KELVARA_AVX512
+template <size_t... I>
+constexpr std::array<TriangleFn, sizeof...(I)> make_table16(std::index_sequence<I...>) {
+    return {(four_at_a_time<unsigned(I)> ? &draw_triangle16<unsigned(I)> : &draw_triangle<unsigned(I)>)...};
+}
+constexpr auto triangle_fns16 = make_table16(std::make_index_sequence<FLAG_COUNT>{});
+#endif
 
 }  // namespace
 
@@ -2101,6 +2123,9 @@ void draw_polygon(const RasterTarget& target, const RasterFace& face, const Scre
     }
 #endif
     TriangleFn fn = triangle_fns[flags];
+#if KELVARA_AVX512
+    if (have_avx512 && have_avx2) fn = triangle_fns16[flags];
+#endif
     for (int i = 1; i + 1 < count; ++i) fn(target, face, v[0], v[i], v[i + 1], flat);
 }
 
