@@ -7,12 +7,12 @@
 // worked out exactly at every pixel, four pixels at a time (eight with AVX2,
 // where rows of up to four pixels, most rows of a far-off face, go two to a
 // step; sixteen with AVX-512, where quads of up to four pixels go four to a
-// step, of one face or of several of the same kind). Any other row (and one that meets the clip rectangle's right edge)
-// is cut into runs of up to 16 pixels: at the ends of each run the depth, the
-// perspective-correct texture coordinates and the table fog are computed
-// exactly (four run ends at a time), and stepped linearly in between, so the
-// per-pixel work is a few additions, the depth test, a texel fetch and the
-// 5-6-5 write.
+// step, of one face or of several of the same kind). Any other row (and one
+// that meets the clip rectangle's right edge) is cut into runs of up to 16
+// pixels: at the ends of each run the depth, the perspective-correct texture
+// coordinates and the table fog are computed exactly (four run ends at a
+// time), and stepped linearly in between, so the per-pixel work is a few
+// additions, the depth test, a texel fetch and the 5-6-5 write.
 #include "scene/raster.h"
 
 #include <algorithm>
@@ -1116,7 +1116,7 @@ struct Quads {
     uint16_t* p[4];
     uint16_t* zp[4];
     int n = 0;
-    int earlier = 0;  // the first n of them are of faces before the one being drawn
+    int earlier = 0;  // how many of them (the first) are of faces before the one being drawn
     Pixels px;
     Steps8 st;
     void (*draw)(Quads&) = nullptr;
