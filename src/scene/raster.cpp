@@ -196,6 +196,7 @@ inline Lanes lane_at_least(Lanes a, Lanes b) { return _mm_and_ps(_mm_cmpge_ps(a,
 inline void store_ints(int32_t* out, Lanes v) { _mm_store_si128(reinterpret_cast<__m128i*>(out), _mm_cvttps_epi32(v)); }
 inline Lanes load_lanes(const float* p) { return _mm_load_ps(p); }
 inline void store_lanes(float* p, Lanes v) { _mm_store_ps(p, v); }
+inline Lanes lanes_of(float a, float b, float c, float d) { return _mm_set_ps(d, c, b, a); }
 #else
 struct Lanes {
     float l[4];
@@ -231,6 +232,7 @@ inline Lanes load_lanes(const float* p) { return {{p[0], p[1], p[2], p[3]}}; }
 inline void store_lanes(float* p, Lanes v) {
     for (int k = 0; k < 4; ++k) p[k] = v.l[k];
 }
+inline Lanes lanes_of(float a, float b, float c, float d) { return {{a, b, c, d}}; }
 #endif
 inline Lanes lane_clamp(Lanes v, float lo, float hi) { return lane_min(lane_max(v, lanes(lo)), lanes(hi)); }
 
@@ -1772,25 +1774,32 @@ template <unsigned F>
     tri.y0 = a.y;
     float tw = 1, th = 1;
     if constexpr ((F & TEX) != 0) tw = float(f.texture->width), th = float(f.texture->height);
-    auto values = [&](const ScreenVertex& s, float out[A_COUNT]) {
-        out[A_INVZ] = s.invz;
+    // Each plane's value at a corner (0 for a plane the face leaves out).
+    auto value = [&](const ScreenVertex& s, int plane) -> float {
         if constexpr ((F & TEX) != 0) {
-            float uu = s.u * tw, vv = s.v * th;
-            if (f.perspective) uu *= s.invz, vv *= s.invz;
-            out[A_U] = uu;
-            out[A_V] = vv;
+            if (plane == A_U) return f.perspective ? s.u * tw * s.invz : s.u * tw;
+            if (plane == A_V) return f.perspective ? s.v * th * s.invz : s.v * th;
         }
-        if constexpr ((F & GOURAUD) != 0) out[A_R] = s.r, out[A_G] = s.g, out[A_B] = s.b;
-        if constexpr ((F & SPEC) != 0) out[A_SR] = s.sr, out[A_SG] = s.sg, out[A_SB] = s.sb;
-        if constexpr ((F & FOG) != 0) out[A_FOG] = s.fog;
+        if constexpr ((F & GOURAUD) != 0) {
+            if (plane == A_R) return s.r;
+            if (plane == A_G) return s.g;
+            if (plane == A_B) return s.b;
+        }
+        if constexpr ((F & SPEC) != 0) {
+            if (plane == A_SR) return s.sr;
+            if (plane == A_SG) return s.sg;
+            if (plane == A_SB) return s.sb;
+        }
+        if constexpr ((F & FOG) != 0) {
+            if (plane == A_FOG) return s.fog;
+        }
+        return plane == A_INVZ ? s.invz : 0.0f;
     };
-    alignas(16) float va_[A_PADDED], vb_[A_PADDED], vc_[A_PADDED];
-    each_group<F>([&](int g) {  // planes the face leaves out are 0
-        store_lanes(va_ + g, lanes(0)), store_lanes(vb_ + g, lanes(0)), store_lanes(vc_ + g, lanes(0));
-    });
-    values(a, va_);
-    values(b, vb_);
-    values(c, vc_);
+    // Four planes' values at a corner, put together in registers (written
+    // to memory one by one, they would be read back late as one).
+    auto group = [&](const ScreenVertex& s, int g) {
+        return lanes_of(value(s, g), value(s, g + 1), value(s, g + 2), value(s, g + 3));
+    };
     // 1 / area and the edges' slopes, with one division.
     const bool top_half = b.y > a.y, bottom_half = c.y > b.y;
     alignas(16) float quotients[4];
@@ -1798,7 +1807,7 @@ template <unsigned F>
             {area, c.y - a.y, top_half ? b.y - a.y : 1.0f, bottom_half ? c.y - b.y : 1.0f}, quotients);
     float inv_area = quotients[0];
     each_group<F>([&](int g) {
-        Lanes a4 = load_lanes(va_ + g), d1 = load_lanes(vb_ + g) - a4, d2 = load_lanes(vc_ + g) - a4;
+        Lanes a4 = group(a, g), d1 = group(b, g) - a4, d2 = group(c, g) - a4;
         store_lanes(tri.ddx + g, (d1 * lanes(e2y) - d2 * lanes(e1y)) * lanes(inv_area));
         store_lanes(tri.ddy + g, (d2 * lanes(e1x) - d1 * lanes(e2x)) * lanes(inv_area));
         store_lanes(tri.base + g, a4);
