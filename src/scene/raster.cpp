@@ -1745,7 +1745,9 @@ template <unsigned F>
     }
 }
 
-template <unsigned F>
+// A triangle's pixels; `sixteen` when its rows go sixteen pixels a step
+// (draw_polygon chooses).
+template <unsigned F, bool sixteen>
 [[gnu::always_inline]] inline void triangle(const RasterTarget& t, const RasterFace& f, const ScreenVertex& va,
                                             const ScreenVertex& vb, const ScreenVertex& vc, const float flat[3]) {
     const ScreenVertex* p[3] = {&va, &vb, &vc};
@@ -1980,7 +1982,7 @@ template <unsigned F>
         if (have_avx2) {
             const RowEdges edges{a.x, a.y, b.x, b.y, long_slope, top_slope, bottom_slope, guard_lo_x, guard_hi_x};
 #if KELVARA_AVX512
-            if (have_avx512) {
+            if constexpr (sixteen) {
                 rows16<F>(steps8(), px, edges, t, y_first, y_end, draw_row);
                 return;
             }
@@ -2034,7 +2036,7 @@ template <unsigned F>
 template <unsigned F>
 void draw_triangle(const RasterTarget& t, const RasterFace& f, const ScreenVertex& va, const ScreenVertex& vb,
                    const ScreenVertex& vc, const float flat[3]) {
-    triangle<F>(t, f, va, vb, vc, flat);
+    triangle<F, false>(t, f, va, vb, vc, flat);
 }
 #if KELVARA_AVX512
 // As draw_triangle, the face set up with the sixteen-pixel steps'
@@ -2042,7 +2044,7 @@ void draw_triangle(const RasterTarget& t, const RasterFace& f, const ScreenVerte
 template <unsigned F>
 AVX512_FN void draw_triangle16(const RasterTarget& t, const RasterFace& f, const ScreenVertex& va,
                                const ScreenVertex& vb, const ScreenVertex& vc, const float flat[3]) {
-    triangle<F>(t, f, va, vb, vc, flat);
+    triangle<F, true>(t, f, va, vb, vc, flat);
 }
 #endif
 
@@ -2112,15 +2114,16 @@ void draw_polygon(const RasterTarget& target, const RasterFace& face, const Scre
     if (target.fog) flags |= FOG;
     if (face.blend) flags |= BLEND;
     float flat[3] = {clamp(v[0].r, 0, 255), clamp(v[0].g, 0, 255), clamp(v[0].b, 0, 255)};
+    [[maybe_unused]] bool sixteen = false;  // rows sixteen pixels a step, in quads
+#if KELVARA_AVX512
+    sixteen = have_avx512 && have_avx2;
+#endif
 #if KELVARA_AVX2
     HeldRow& h = held_row;
     if (h.holding) {
         // A row held back may only share a step with one of a face drawn with
         // the same numbers; quads keep their own face's flat colour.
-        bool same_flat = flat[0] == h.flat[0] && flat[1] == h.flat[1] && flat[2] == h.flat[2];
-#if KELVARA_AVX512
-        same_flat = same_flat || have_avx512;
-#endif
+        const bool same_flat = sixteen || (flat[0] == h.flat[0] && flat[1] == h.flat[1] && flat[2] == h.flat[2]);
         const bool same = flags == h.kind && face.texture == h.texture && face.perspective == h.perspective &&
                           target.serial != 0 && target.serial == h.serial && target.pixels == h.pixels && same_flat;
         if (!same) {
@@ -2133,7 +2136,7 @@ void draw_polygon(const RasterTarget& target, const RasterFace& face, const Scre
 #endif
     TriangleFn fn = triangle_fns[flags];
 #if KELVARA_AVX512
-    if (have_avx512 && have_avx2) fn = triangle_fns16[flags];
+    if (sixteen) fn = triangle_fns16[flags];
 #endif
     for (int i = 1; i + 1 < count; ++i) fn(target, face, v[0], v[i], v[i + 1], flat);
 }
